@@ -1,0 +1,71 @@
+# Front door: `make run` builds and starts the engine, `make test` runs every test,
+# `make deliverables` cross-builds the three static executables into dist/.
+JOBS      ?= $(shell nproc)
+BUILD     := build
+ASAN      := build-asan
+TSAN      := build-tsan
+
+# apt-get installs whatever of a target's tools is missing (a fresh machine has none of them).
+define need
+	@missing=""; for pair in $(1); do cmd=$${pair%%:*}; pkg=$${pair#*:}; \
+	  command -v $$cmd >/dev/null 2>&1 || [ -e "$$cmd" ] || missing="$$missing $$pkg"; done; \
+	if [ -n "$$missing" ]; then echo "installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; fi
+endef
+
+NATIVE_TOOLS := cmake:cmake g++:g++ make:make /usr/include/gtest/gtest.h:libgtest-dev
+CROSS_TOOLS  := i686-linux-gnu-g++:g++-i686-linux-gnu aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
+                arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf qemu-aarch64:qemu-user qemu-arm:qemu-user
+
+.PHONY: all run build test deliverables native-tools cross-tools unit asan tsan smoke clean
+
+all: build
+
+native-tools:
+	$(call need,$(NATIVE_TOOLS))
+
+cross-tools:
+	$(call need,$(CROSS_TOOLS))
+
+build: native-tools
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target engine
+
+run: build
+	./$(BUILD)/engine
+
+unit: native-tools
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
+
+asan: native-tools
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN) -j $(JOBS)
+	cd $(ASAN) && ctest -j $(JOBS) --output-on-failure
+
+tsan: native-tools
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_TSAN=ON >/dev/null
+	cmake --build $(TSAN) -j $(JOBS)
+	cd $(TSAN) && ctest -j $(JOBS) --output-on-failure -R Threaded --no-tests=ignore
+
+# Cross builds go through CMake too, so they compile in parallel and incrementally.
+define cross_build
+	cmake -S . -B build-$(1) -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Linux \
+	  -DCMAKE_SYSTEM_PROCESSOR=$(1) -DCMAKE_CXX_COMPILER=$(2) -DENGINE_STATIC=ON -DENGINE_TESTS=OFF >/dev/null
+	cmake --build build-$(1) -j $(JOBS) --target engine
+	@mkdir -p dist && cp build-$(1)/engine dist/engine-$(1)
+endef
+
+deliverables: cross-tools
+	$(call cross_build,x86,i686-linux-gnu-g++)
+	$(call cross_build,arm64,aarch64-linux-gnu-g++)
+	$(call cross_build,armv7,arm-linux-gnueabihf-g++)
+
+smoke: deliverables
+	tests/smoke/deliverables.sh dist
+
+test: unit asan tsan smoke
+
+clean:
+	rm -rf build build-* dist
