@@ -13,11 +13,12 @@ define need
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; fi
 endef
 
-NATIVE_TOOLS := cmake:cmake g++:g++ make:make /usr/include/gtest/gtest.h:libgtest-dev
+NATIVE_TOOLS := cmake:cmake g++:g++ make:make /usr/include/gtest/gtest.h:libgtest-dev \
+                /usr/include/benchmark/benchmark.h:libbenchmark-dev
 CROSS_TOOLS  := i686-linux-gnu-g++:g++-i686-linux-gnu aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
                 arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf qemu-aarch64:qemu-user qemu-arm:qemu-user
 
-.PHONY: all run build test deliverables native-tools cross-tools unit asan tsan smoke clean
+.PHONY: all run build test deliverables native-tools cross-tools unit asan tsan smoke bench clean
 
 all: build
 
@@ -66,6 +67,11 @@ smoke: deliverables
 	tests/smoke/deliverables.sh dist
 
 test: unit asan tsan smoke
+
+bench: native-tools
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target engine_bench
+	./$(BUILD)/engine_bench
 
 clean:
 	rm -rf build build-* dist
