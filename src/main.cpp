@@ -1,2 +1,12 @@
 // Start-up order and shut-down of the engine.
-int main() { return 0; }
+#include "usi/engine_hooks.h"
+#include "usi/options.h"
+#include "usi/usi.h"
+
+int main(int argc, char* argv[]) {
+  USI::define_options(Options);
+  Hooks::resize_pool(Options["Threads"]);
+  USI::command_loop(argc, argv);
+  Hooks::resize_pool(0);
+  return 0;
+}

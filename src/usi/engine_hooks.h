@@ -1,0 +1,24 @@
+// Calls from the front end into subsystems that are wired in later (thread pool,
+// transposition table, search, book, diagnostics). Each hook is one small function in
+// engine_hooks.cpp: the owner of the subsystem replaces its body with the real call.
+#pragma once
+#include <cstdint>
+#include <sstream>
+
+namespace Hooks {
+
+void resize_pool(int64_t threads);  // Threads.resize
+void resize_hash(int64_t size_mb);  // TT.resize
+void define_search_options();       // the book and search options, registered after ours
+void set_stop(bool stop);           // the pool's stop flag, release order
+void wait_until_idle();             // until MainThread has finished its search
+void ponderhit();                   // Time's ponderhit stamp, then MainThread's ponder flag
+void clear_search();                // Search::clear: tables, book reload, TT zeroed, histories
+
+// Commands run on the command-loop thread; each gets the rest of its line.
+void cmd_makebook(std::istringstream& is);
+void cmd_bench(std::istringstream& is);
+void cmd_test(std::istringstream& is);
+void cmd_s();
+
+}  // namespace Hooks

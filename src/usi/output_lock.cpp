@@ -1,0 +1,17 @@
+#include "usi/output_lock.h"
+
+#include <ostream>
+
+std::mutex& output_mutex() {
+  // Never destroyed: the I/O log still writes under it while the globals go down at exit.
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+
+std::ostream& operator<<(std::ostream& os, OutputLock l) {
+  if (l == OutputLock::lock)
+    output_mutex().lock();
+  else if (l == OutputLock::unlock)
+    output_mutex().unlock();
+  return os;
+}
