@@ -1,0 +1,242 @@
+#include "board/bitboard.h"
+
+#include <initializer_list>
+
+Bitboard SquareBB[82];
+uint8_t Effect8::direc_table[82][82];
+Bitboard BishopEffectMask[2][82];
+int32_t BishopEffectIndex[2][82];
+Bitboard BishopEffect[2][BISHOP_EFFECT_SIZE + 1];
+uint64_t RookFileEffect[10][128];
+Bitboard RookRankEffect[10][128];
+Bitboard KingEffectBB[82];
+Bitboard GoldEffectBB[82][2];
+Bitboard SilverEffectBB[82][2];
+Bitboard KnightEffectBB[82][2];
+Bitboard PawnEffectBB[82][2];
+Bitboard LanceStepEffectBB[82][2];
+Bitboard BishopStepEffectBB[82];
+Bitboard RookStepEffectBB[82];
+Bitboard PAWN_DROP_MASK_BB[128];
+uint16_t BetweenIndex[82][82];
+Bitboard BetweenBB[BETWEEN_NB];
+Bitboard LineBB[81][4];
+Bitboard CheckCandidateBB[82][CC_KIND_NB][2];
+Bitboard CheckCandidateKingBB[82];
+
+namespace {
+
+struct Step {
+  int df, dr;
+};
+
+// In the order of the direction bits 1, 2, 4, ..., 128.
+constexpr Step Directions[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                {0, 1},   {1, -1}, {1, 0},  {1, 1}};
+
+bool on_board(int file, int rank) { return file >= 0 && file < 9 && rank >= 0 && rank < 9; }
+
+// Squares from sq along (df, dr) up to the edge or the first square of occ, which is included.
+Bitboard slide(Square sq, Step step, const Bitboard& occ) {
+  Bitboard b;
+  int f = file_of[sq] + step.df, r = rank_of[sq] + step.dr;
+  for (; on_board(f, r); f += step.df, r += step.dr) {
+    const Square s = make_square(f, r);
+    b |= SquareBB[s];
+    if (occ.test(s)) break;
+  }
+  return b;
+}
+
+// One step of colour c; dr counts forward for Black and is mirrored for White.
+Bitboard steps(Square sq, Color c, std::initializer_list<Step> list) {
+  Bitboard b;
+  for (Step st : list) {
+    const int f = file_of[sq] + st.df, r = rank_of[sq] + (c == Black ? st.dr : -st.dr);
+    if (on_board(f, r)) b |= SquareBB[make_square(f, r)];
+  }
+  return b;
+}
+
+void init_directions() {
+  for (Square a = 0; a < 81; ++a)
+    for (int k = 0; k < 8; ++k)
+      for (Square s : slide(a, Directions[k], ZERO_BB))
+        Effect8::direc_table[a][s] = uint8_t(1 << k);
+}
+
+// The squares of the mask in the bit order of the lookup's merged word: bit k
+// of a subset index is the k-th lowest set bit of mask.merge(). Half 1's inner
+// squares (bits 1..7) come before half 0's, unlike the ascending square order.
+Bitboard occupancy_of_index(const Bitboard& mask, uint64_t index) {
+  Bitboard occ;
+  uint64_t bits = mask.merge();
+  for (int k = 0; bits; ++k, bits &= bits - 1) {
+    if (!((index >> k) & 1)) continue;
+    const int bit = __builtin_ctzll(bits);
+    occ |= (mask.p[0] >> bit) & 1 ? Bitboard(1ULL << bit, 0) : Bitboard(0, 1ULL << bit);
+  }
+  return occ;
+}
+
+void init_bishop_tables() {
+  const Step lines[2][2] = {{{1, 1}, {-1, -1}}, {{1, -1}, {-1, 1}}};
+  const Bitboard inner   = ALL_BB.and_not(FILE_BB[0] | FILE_BB[8] | RANK1_BB | RANK9_BB);
+  for (int d = 0; d < 2; ++d) {
+    int32_t total = 0;
+    for (Square sq = 0; sq < 81; ++sq) {
+      const Bitboard mask =
+          (slide(sq, lines[d][0], ZERO_BB) | slide(sq, lines[d][1], ZERO_BB)) & inner;
+      BishopEffectMask[d][sq]  = mask;
+      BishopEffectIndex[d][sq] = total;
+      const uint64_t subsets   = 1ULL << mask.popcount();
+      for (uint64_t i = 0; i < subsets; ++i) {
+        const Bitboard occ         = occupancy_of_index(mask, i);
+        BishopEffect[d][total + i] = slide(sq, lines[d][0], occ) | slide(sq, lines[d][1], occ);
+      }
+      total += int32_t(subsets);
+    }
+    BishopEffectIndex[d][81] = total;
+  }
+}
+
+void init_rook_tables() {
+  for (int r = 0; r < 9; ++r)
+    for (int o = 0; o < 128; ++o) {
+      const Bitboard occ(uint64_t(o) << 1, 0);  // file 1: rank k + 1 at bit k + 1
+      uint64_t b = 0;
+      for (Square s :
+           slide(make_square(0, r), {0, 1}, occ) | slide(make_square(0, r), {0, -1}, occ))
+        b |= 1ULL << s;
+      RookFileEffect[r][o] = b;
+    }
+  for (int f = 0; f < 9; ++f)
+    for (int o = 0; o < 128; ++o) {
+      Bitboard occ;
+      for (int k = 0; k < 7; ++k)
+        if ((o >> k) & 1) occ |= SquareBB[make_square(k + 1, 0)];
+      RookRankEffect[f][o] =
+          slide(make_square(f, 0), {1, 0}, occ) | slide(make_square(f, 0), {-1, 0}, occ);
+    }
+}
+
+void init_step_tables() {
+  for (Square sq = 0; sq < 81; ++sq) {
+    KingEffectBB[sq] = bishop_effect(sq, ALL_BB) | rook_effect(sq, ALL_BB);
+    for (Color c : {Black, White}) {
+      LanceStepEffectBB[sq][c] = rook_file_effect(sq, ZERO_BB) & ForwardRanksBB[c][rank_of[sq]];
+      PawnEffectBB[sq][c]      = steps(sq, c, {{0, -1}});
+      KnightEffectBB[sq][c]    = steps(sq, c, {{-1, -2}, {1, -2}});
+      SilverEffectBB[sq][c]    = steps(sq, c, {{0, -1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}});
+      GoldEffectBB[sq][c] = steps(sq, c, {{0, -1}, {-1, -1}, {1, -1}, {-1, 0}, {1, 0}, {0, 1}});
+    }
+  }
+  for (Square sq = 0; sq < 81; ++sq) {
+    BishopStepEffectBB[sq] = bishop_effect(sq, ZERO_BB);
+    RookStepEffectBB[sq]   = rook_effect(sq, ZERO_BB);
+  }
+}
+
+void init_pawn_drop_masks() {
+  for (int i = 0; i < 128; ++i) {
+    Bitboard b;
+    for (int f = 0; f < 7; ++f)
+      if (!((i >> f) & 1)) b.p[0] |= FILE_BB[f].p[0];
+    if (i < 4) {
+      if (!(i & 1)) b.p[1] |= FILE_BB[7].p[1];
+      if (!(i & 2)) b.p[1] |= FILE_BB[8].p[1];
+    }
+    PAWN_DROP_MASK_BB[i] = b;
+  }
+}
+
+void init_between() {
+  uint16_t next = 1;
+  for (Square a = 0; a < 81; ++a)
+    for (Square b = a + 1; b < 81; ++b) {
+      const uint8_t dir = Effect8::direc_table[a][b];
+      if (!dir) continue;
+      const Step step        = Directions[__builtin_ctz(dir)];
+      const Bitboard between = slide(a, step, SquareBB[b]).and_not(SquareBB[b]);
+      if (between.empty()) continue;
+      BetweenBB[next]    = between;
+      BetweenIndex[a][b] = BetweenIndex[b][a] = next++;
+    }
+}
+
+void init_lines() {
+  const Step lines[4] = {{1, 1}, {1, 0}, {1, -1}, {0, 1}};
+  for (Square sq = 0; sq < 81; ++sq)
+    for (int k = 0; k < 4; ++k) {
+      const Step back{-lines[k].df, -lines[k].dr};
+      LineBB[sq][k] = SquareBB[sq] | slide(sq, lines[k], ZERO_BB) | slide(sq, back, ZERO_BB);
+    }
+}
+
+template <class F>
+Bitboard union_over(const Bitboard& set, F f) {
+  Bitboard b;
+  for (Square s : set) b |= f(s);
+  return b;
+}
+
+void init_check_candidates() {
+  for (Color c : {Black, White}) {
+    const Color t        = ~c;
+    const Bitboard& zone = EnemyField[c];
+    for (Square ksq = 0; ksq < 81; ++ksq) {
+      const Bitboard gold          = GoldEffectBB[ksq][t];
+      const Bitboard gold_in_zone  = gold & zone;
+      const Bitboard king          = KingEffectBB[ksq];
+      const Bitboard diagonals     = BishopStepEffectBB[ksq];
+      const Bitboard self          = SquareBB[ksq];
+      Bitboard(&cc)[CC_KIND_NB][2] = CheckCandidateBB[ksq];
+
+      cc[CC_PAWN][c] = union_over(PawnEffectBB[ksq][t] | gold_in_zone, [&](Square s) {
+                         return PawnEffectBB[s][t];
+                       }).and_not(self);
+      Bitboard lance = LanceStepEffectBB[ksq][t];
+      if (zone.test(ksq)) {
+        if (file_of[ksq] > 0) lance |= LanceStepEffectBB[ksq - 9][t];
+        if (file_of[ksq] < 8) lance |= LanceStepEffectBB[ksq + 9][t];
+      }
+      cc[CC_LANCE][c]  = lance;
+      cc[CC_KNIGHT][c] = union_over(KnightEffectBB[ksq][t] | gold_in_zone, [&](Square s) {
+                           return KnightEffectBB[s][t];
+                         }).and_not(self);
+      cc[CC_SILVER][c] = (union_over(SilverEffectBB[ksq][t] | gold_in_zone,
+                                     [&](Square s) { return SilverEffectBB[s][t]; }) |
+                          union_over(gold, [&](Square s) {
+                            return SilverEffectBB[s][t] & zone;
+                          })).and_not(self);
+      cc[CC_BISHOP][c] =
+          (union_over(diagonals | (king & zone), [&](Square s) { return BishopStepEffectBB[s]; }) |
+           union_over(king, [&](Square s) {
+             return BishopStepEffectBB[s] & zone;
+           })).and_not(self);
+      cc[CC_HORSE][c] = union_over(diagonals | king, [&](Square s) {
+                          return BishopStepEffectBB[s] | KingEffectBB[s];
+                        }).and_not(self);
+      cc[CC_GOLD][c] = union_over(gold, [&](Square s) { return GoldEffectBB[s][t]; }).and_not(self);
+    }
+  }
+  for (Square ksq = 0; ksq < 81; ++ksq)
+    CheckCandidateKingBB[ksq] = union_over(KingEffectBB[ksq], [](Square s) {
+                                  return KingEffectBB[s];
+                                }).and_not(SquareBB[ksq]);
+}
+
+}  // namespace
+
+void init_bitboard_tables() {
+  for (Square sq = 0; sq < 81; ++sq)
+    SquareBB[sq] = sq < 63 ? Bitboard(1ULL << sq, 0) : Bitboard(0, 1ULL << (sq - 63));
+  init_directions();
+  init_bishop_tables();
+  init_rook_tables();
+  init_step_tables();
+  init_pawn_drop_masks();
+  init_between();
+  init_lines();
+  init_check_candidates();
+}

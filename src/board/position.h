@@ -1,0 +1,251 @@
+// The position every unit plays on: mailbox, square sets, hands, side to move,
+// king squares and move number, plus the per-move state record that holds the
+// keys, check and pin information and the material. SFEN in and out, make and
+// unmake, and the queries of generators, search and command loop live here.
+// Positions cross threads only as SFEN text.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "board/bitboard.h"
+#include "board/types.h"
+
+class WorkerThread;
+
+// make_move counts nodes on the thread that owns the position. The search
+// thread class derives from this, so the board needs no search header.
+struct NodeCounter {
+  std::atomic<uint64_t> nodes{0};
+};
+
+using HashKey = uint64_t;
+
+// Every key is even: bit 0 of a board key is the side to move.
+extern HashKey piece_square_keys[81][32];
+extern HashKey hand_piece_keys[2][8];
+constexpr HashKey side_key = 1;
+constexpr HashKey zero_key = 0;
+
+constexpr char SFEN_HIRATE[] = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+constexpr char SFEN_MATSURI[] =
+    "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w GR5pnsg 1";
+
+// The entering-king declaration rules, as the search limits number them.
+enum EnteringKingRule : int32_t { EKR_NONE, EKR_CSA24, EKR_CSA27, EKR_TRY };
+
+// The record of one position in a game or search line; owned by its caller and
+// kept in place while the position refers to it.
+struct PositionState {
+  int32_t plies_since_null_move;
+  // [c]: 2 x the consecutive checking moves of c ending with its latest move.
+  int32_t checking_run[2];
+  Bitboard checkers;
+  // [c]: lone pieces (either colour) between king c and an enemy slider's ray.
+  Bitboard king_line_blockers[2];
+  // [c]: the enemy sliders behind those blockers that belong to c.
+  Bitboard pinners[2];
+  // By piece type: squares from which the side to move would check.
+  Bitboard checking_squares[16];
+  Hand hand;  // the side to move's hand
+  Piece captured;
+  int32_t material;  // from Black's point of view
+  HashKey board_key;
+  HashKey hand_key;
+  PositionState* previous;
+
+  HashKey key() const { return board_key + hand_key; }
+};
+
+class Position {
+ public:
+  Position()                           = default;
+  Position(const Position&)            = delete;
+  Position& operator=(const Position&) = delete;
+
+  // Fills the key tables from the fixed seed; the same keys on every run and build.
+  static void init_hash_keys();
+
+  // Sets the position from SFEN text with st as its only record. Text that is
+  // no legal-looking position is refused: false, a reason in *error, and the
+  // position and st untouched.
+  bool set_from_sfen(const std::string& sfen, PositionState* st, NodeCounter* th,
+                     std::string* error = nullptr);
+  std::string to_sfen() const;
+  // Fills st from the board alone: checkers, check information, keys, hand.
+  void derive_state(PositionState* st) const;
+
+  // ---- accessors
+  Piece piece_on(Square sq) const { return board_[sq]; }
+  const Bitboard& by_color(Color c) const { return by_color_[c]; }
+  const Bitboard& by_type(int t) const { return by_type_[t]; }
+  const Bitboard& pieces() const { return by_type_[0]; }
+  Bitboard pieces(Color c, int t) const { return by_color_[c] & by_type_[t]; }
+  Bitboard empties() const { return ALL_BB.and_not(by_type_[0]); }
+  Hand hand(Color c) const { return hand_[c]; }
+  Color side_to_move() const { return side_to_move_; }
+  Square king_square(Color c) const { return king_square_[c]; }
+  int game_ply() const { return game_ply_; }
+  PositionState* state() const { return st_; }
+  HashKey key() const { return st_->board_key + st_->hand_key; }
+  HashKey board_key() const { return st_->board_key; }
+  HashKey hand_key() const { return st_->hand_key; }
+  const Bitboard& checkers() const { return st_->checkers; }
+  bool in_check() const { return !st_->checkers.empty(); }
+  int32_t material() const { return st_->material; }
+
+  // The owning thread; T defaults to the search thread class.
+  template <class T = WorkerThread>
+  T* thread() const {
+    return static_cast<T*>(thread_);
+  }
+  void set_thread(NodeCounter* th) { thread_ = th; }
+
+  // ---- queries
+  Bitboard line_blockers(Color a, Square k, Bitboard& pinners) const;
+  void update_check_info(PositionState* st) const;
+  Bitboard attackers_of_square(Color c, Square sq, const Bitboard& occ) const;
+  Bitboard attackers_of_square(Color c, Square sq) const {
+    return attackers_of_square(c, sq, by_type_[0]);
+  }
+  Bitboard attackers_of_square_both(Square sq, const Bitboard& occ) const;
+  bool move_gives_check(Move m) const;
+  Bitboard pinned_with_vacated(Color c, Square s) const;
+  Bitboard pinned_after_move(Color c, Square from, Square to) const;
+  // True when the side to move has no legal move.
+  bool is_mated() const;
+  Bitboard pawn_drop_capturers(Color c, Square sq) const;
+  // sq: the square in front of the enemy king. True when a pawn dropped there does not mate.
+  bool pawn_drop_not_mate(Square sq) const;
+  // For a pseudo-legal m: true when it does not leave the own king attacked.
+  bool is_legal_move(Move m) const;
+  // Rebuilds the piece bits; no check that the move fits the position.
+  Move move_from_move16(Move16 m16) const;
+  RepetitionState repetition_state(int max_plies) const;
+  Move declaration_move(int entering_king_rule) const;
+  // Could the generators have produced m (normal rules / all rules)? Safe on any 32-bit word.
+  bool is_pseudo_legal_move(Move m) const { return pseudo_legal<false>(m); }
+  bool is_pseudo_legal_move_all(Move m) const { return pseudo_legal<true>(m); }
+
+  // ---- making moves
+  // gives_check must be move_gives_check(m) evaluated before the move.
+  void make_move(Move m, PositionState* new_state, bool gives_check);
+  void unmake_move(Move m);
+  template <Color Us>
+  void make_move(Move m, PositionState* new_state, bool gives_check);
+  template <Color Us>
+  void unmake_move(Move m);
+  // Never in check.
+  void make_null_move(PositionState* new_state);
+  void unmake_null_move();
+
+  // Board print: nine board lines, the hands, the side to move, the SFEN.
+  friend std::ostream& operator<<(std::ostream& os, const Position& pos);
+
+ private:
+  template <bool All>
+  bool pseudo_legal(Move m) const;
+  void set_checking_squares(PositionState* st) const;
+  void put_piece(Square sq, Piece pc);
+  void remove_piece(Square sq, Piece pc);
+  void update_composites();
+
+  Bitboard by_color_[2];
+  Bitboard by_type_[PIECE_TYPE_BB_NB];
+  Piece board_[82]       = {};
+  Hand hand_[2]          = {};
+  Color side_to_move_    = Black;
+  Square king_square_[2] = {SQ_NONE, SQ_NONE};
+  int32_t game_ply_      = 0;
+  NodeCounter* thread_   = nullptr;
+  PositionState* st_     = nullptr;
+};
+
+// Texts of the inspection commands: the position key in lower-case hexadecimal
+// without leading zeros, and "black" or "white".
+std::string key_text(const Position& pos);
+const char* side_text(const Position& pos);
+
+// ---------------------------------------------------------------- hot inline queries
+
+inline Bitboard Position::attackers_of_square(Color c, Square sq, const Bitboard& occ) const {
+  const Color t = ~c;
+  return by_color_[c] &
+         ((by_type_[PAWN] & PawnEffectBB[sq][t]) | (by_type_[KNIGHT] & KnightEffectBB[sq][t]) |
+          (by_type_[SILVER_HDK] & SilverEffectBB[sq][t]) |
+          (by_type_[GOLDS_HDK] & GoldEffectBB[sq][t]) |
+          (by_type_[BISHOP_HORSE] & bishop_effect(sq, occ)) |
+          ((by_type_[ROOK_DRAGON] | (by_type_[LANCE] & LanceStepEffectBB[sq][t])) &
+           rook_effect(sq, occ)));
+}
+
+inline bool Position::move_gives_check(Move m) const {
+  const Square to = move_to(m);
+  if (st_->checking_squares[type_of(moved_piece_after(m))].test(to)) return true;
+  if (is_drop(m)) return false;
+  const Square from = move_from(m);
+  const Square eksq = king_square_[~side_to_move_];
+  // A discovered check: the piece leaves the line of one of our sliders.
+  return st_->king_line_blockers[~side_to_move_].test(from) &&
+         Effect8::direc_table[from][eksq] != Effect8::direc_table[to][eksq];
+}
+
+inline bool Position::is_legal_move(Move m) const {
+  if (is_drop(m)) return true;
+  const Color us    = side_to_move_;
+  const Square from = move_from(m);
+  const Square to   = move_to(m);
+  if (type_of(board_[from]) == KING)
+    return attackers_of_square(~us, to, by_type_[0].and_not(SquareBB[from])).empty();
+  if (!st_->king_line_blockers[us].test(from)) return true;
+  const Square ksq = king_square_[us];
+  const uint8_t d  = Effect8::direc_table[from][ksq];
+  return d != 0 && d == Effect8::direc_table[to][ksq];
+}
+
+inline Bitboard Position::line_blockers(Color a, Square k, Bitboard& pinners) const {
+  const Bitboard snipers = by_color_[a] & ((by_type_[ROOK_DRAGON] & RookStepEffectBB[k]) |
+                                           (by_type_[BISHOP_HORSE] & BishopStepEffectBB[k]) |
+                                           (by_type_[LANCE] & LanceStepEffectBB[k][~a]));
+  Bitboard blockers;
+  pinners = ZERO_BB;
+  for (Square s : snipers) {
+    const Bitboard b = by_type_[0] & between_bb(k, s);
+    if (b.exactly_one()) {
+      blockers |= b;
+      if (b & by_color_[~a]) pinners |= SquareBB[s];
+    }
+  }
+  return blockers;
+}
+
+inline void Position::set_checking_squares(PositionState* st) const {
+  const Color them                 = ~side_to_move_;
+  const Square eksq                = king_square_[them];
+  const Bitboard& occ              = by_type_[0];
+  const Bitboard bishop            = bishop_effect(eksq, occ);
+  const Bitboard rook              = rook_effect(eksq, occ);
+  const Bitboard gold              = GoldEffectBB[eksq][them];
+  st->checking_squares[PAWN]       = PawnEffectBB[eksq][them];
+  st->checking_squares[LANCE]      = rook & LanceStepEffectBB[eksq][them];
+  st->checking_squares[KNIGHT]     = KnightEffectBB[eksq][them];
+  st->checking_squares[SILVER]     = SilverEffectBB[eksq][them];
+  st->checking_squares[BISHOP]     = bishop;
+  st->checking_squares[ROOK]       = rook;
+  st->checking_squares[GOLD]       = gold;
+  st->checking_squares[KING]       = ZERO_BB;
+  st->checking_squares[PRO_PAWN]   = gold;
+  st->checking_squares[PRO_LANCE]  = gold;
+  st->checking_squares[PRO_KNIGHT] = gold;
+  st->checking_squares[PRO_SILVER] = gold;
+  st->checking_squares[HORSE]      = bishop | KingEffectBB[eksq];
+  st->checking_squares[DRAGON]     = rook | KingEffectBB[eksq];
+}
+
+inline void Position::update_check_info(PositionState* st) const {
+  st->king_line_blockers[White] = line_blockers(Black, king_square_[White], st->pinners[White]);
+  st->king_line_blockers[Black] = line_blockers(White, king_square_[Black], st->pinners[Black]);
+  set_checking_squares(st);
+}
