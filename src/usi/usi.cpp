@@ -3,6 +3,7 @@
 #include <iostream>
 #include <vector>
 
+#include "usi/command_input.h"
 #include "usi/commands.h"
 #include "usi/engine_hooks.h"
 #include "usi/identification.h"
@@ -63,12 +64,13 @@ void option_shortcut(const std::string& word, std::istringstream& is) {
 
 void command_loop(int argc, const char* const argv[]) {
   std::deque<std::string> queue = command_queue(argc, argv);
+  start_command_input();
   std::string command, word;
   do {
     if (!queue.empty()) {
       command = queue.front();
       queue.pop_front();
-    } else if (!std::getline(std::cin, command)) {
+    } else if (!read_command_line(command)) {
       command = "quit";
     }
     std::istringstream is(command);
