@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "mate/mate_tables.h"
+
 Bitboard SquareBB[82];
 uint8_t Effect8::direc_table[82][82];
 Bitboard BishopEffectMask[2][82];
@@ -239,4 +241,5 @@ void init_bitboard_tables() {
   init_between();
   init_lines();
   init_check_candidates();
+  Mate::init_tables();
 }
