@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -172,6 +173,32 @@ TEST(TTValueConversion, MateScoresAreRelativeToTheNode) {
     EXPECT_EQ(value_from_tt(c.v, c.ply), c.from_tt) << c.v;
   }
   EXPECT_EQ(value_from_tt(value_none, 7), value_none);
+}
+
+}  // namespace
+
+namespace {
+
+// Search threads probe and store the same clusters at once without a lock; a hit may mix
+// fields of two writes, but every access is defined (the sanitizer build checks).
+TEST(TTThreaded, ConcurrentProbesAndStoresStayDefined) {
+  TT.resize(2);
+  TT.resize(1);
+  auto worker = [](uint16_t salt) {
+    bool found;
+    for (int i = 0; i < 20000; ++i) {
+      const HashKey key = key_in_cluster(uint64_t(i % 64) * 2, uint16_t(1 + (i + salt) % 7));
+      TTSlot* slot      = TT.probe(key, found);
+      if (found) {
+        EXPECT_LE(slot->move(), 7);
+      }
+      slot->store(key, i % 100, 1 + i % 3, i % 20, 1 + (i + salt) % 7, 0);
+    }
+  };
+  std::thread a(worker, 0), b(worker, 3), c(worker, 5);
+  a.join();
+  b.join();
+  c.join();
 }
 
 }  // namespace
