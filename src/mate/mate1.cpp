@@ -85,7 +85,7 @@ Move16 MateSearch<Us>::contact_first() const {
     if (targets.empty()) continue;
     const Bitboard Q = pos.pinned_with_vacated(Them, from);
     for (Square to : targets) {
-      const bool promote    = can_promote(from, to);
+      const bool promote   = can_promote(from, to);
       const Bitboard avoid = promote ? dragon_avoid(to, occ_v) : RookStepEffectBB[to];
       if (contact_mates(from, to, avoid, occ_v, Q, ALL)) return board_move(from, to, promote);
     }
@@ -116,7 +116,7 @@ Move16 MateSearch<Us>::contact_first() const {
   for (Square from : pos.pieces(Us, LANCE) & MateCheckSourceBB[k][MC_LANCE][Us]) {
     const Bitboard occ_v = occ.and_not(SquareBB[from]);
     for (Square to : lance_effect(Us, from, occ_v) & GoldEffectBB[k][Them].and_not(ours)) {
-      const bool promote = EnemyField[Us].test(to);
+      const bool promote    = EnemyField[Us].test(to);
       const Bitboard& plain = LanceStepEffectBB[to][Us];
       if (contact_mates(from, to, promote ? GoldEffectBB[to][Us] : plain, occ_v, pinned, ALL))
         return board_move(from, to, promote);
@@ -130,7 +130,7 @@ Move16 MateSearch<Us>::contact_first() const {
 
 template <Color Us>
 Move16 MateSearch<Us>::contact_second() const {
-  const Bitboard& near = KingEffectBB[k];
+  const Bitboard& near                   = KingEffectBB[k];
   const Bitboard(&source)[MC_SLOT_NB][2] = MateCheckSourceBB[k];
 
   for (Square from : pos.pieces(Us, GOLDS) & source[MC_GOLD][Us]) {

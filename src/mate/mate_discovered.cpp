@@ -19,13 +19,14 @@ Move16 MateSearch<Us>::double_checks() const {
       return own_pin_ok(from, to) && !pos.king_has_flight_or_capture(Them, from, to, avoid, occ_v);
     };
     // Steps first in their plain form onto `plain` squares, then promoted onto gold squares.
-    auto steps = [&](const Bitboard& reach, const Bitboard& plain, const Bitboard (*step)[2],
+    auto steps = [&](const Bitboard& reach, const Bitboard& plain, const Bitboard(*step)[2],
                      bool promoted_too) -> Move16 {
       for (Square to : (reach & plain).and_not(ours))
         if (mates(to, step[to][Us])) return board_move(from, to, false);
       if (promoted_too)
         for (Square to : (reach & GoldEffectBB[k][Them]).and_not(ours))
-          if (can_promote(from, to) && mates(to, GoldEffectBB[to][Us])) return board_move(from, to, true);
+          if (can_promote(from, to) && mates(to, GoldEffectBB[to][Us]))
+            return board_move(from, to, true);
       return 0;
     };
     Move16 m = 0;
@@ -35,7 +36,8 @@ Move16 MateSearch<Us>::double_checks() const {
         if (file_of[from] == file_of[k]) break;
         const Bitboard to_bb = PawnEffectBB[from][Us].and_not(ours) & zone;
         if (to_bb && GoldEffectBB[to_bb.lsb()][Us].test(k) && own_pin_ok(from, to_bb.lsb()) &&
-            !pos.king_has_flight_or_capture(Them, from, to_bb.lsb(), GoldEffectBB[to_bb.lsb()][Us], occ_v))
+            !pos.king_has_flight_or_capture(Them, from, to_bb.lsb(), GoldEffectBB[to_bb.lsb()][Us],
+                                            occ_v))
           m = board_move(from, to_bb.lsb(), true);
         break;
       }
@@ -58,19 +60,20 @@ Move16 MateSearch<Us>::double_checks() const {
       case BISHOP:
       case ROOK: {
         const bool bishop = pt == BISHOP;
-        auto slide        = [&](Square s) { return bishop ? bishop_effect(s, occ) : rook_effect(s, occ); };
+        auto slide = [&](Square s) { return bishop ? bishop_effect(s, occ) : rook_effect(s, occ); };
         const Bitboard promoting = near & (zone.test(from) ? ALL_BB : zone);
         for (Square to : (slide(from) & (slide(k) | promoting)).and_not(ours)) {
-          const bool promote = can_promote(from, to);
+          const bool promote  = can_promote(from, to);
           const Bitboard line = bishop ? BishopStepEffectBB[to] : RookStepEffectBB[to];
-          if (mates(to, promote ? line | KingEffectBB[to] : line)) return board_move(from, to, promote);
+          if (mates(to, promote ? line | KingEffectBB[to] : line))
+            return board_move(from, to, promote);
         }
         break;
       }
       case HORSE:
       case DRAGON: {
         const bool horse = pt == HORSE;
-        auto reach = [&](Square s) {
+        auto reach       = [&](Square s) {
           return (horse ? bishop_effect(s, occ) : rook_effect(s, occ)) | KingEffectBB[s];
         };
         for (Square to : (reach(from) & reach(k)).and_not(ours)) {
@@ -90,9 +93,8 @@ Move16 MateSearch<Us>::double_checks() const {
 template <Color Us>
 Move16 MateSearch<Us>::discovered_checks() const {
   const Bitboard& near = KingEffectBB[k];
-  const Bitboard& zone = EnemyField[Us];
 
-  for (Square from : candidates & CheckCandidateKingBB[k]) {
+  for (Square from : candidates& CheckCandidateKingBB[k]) {
     // A defender's piece that reaches the vacated square could block there;
     // one such piece must be taken by the moving piece, two are too many.
     const Bitboard X = pos.attackers_of_square(Them, from, occ).and_not(SquareBB[k]);
@@ -138,10 +140,10 @@ Move16 MateSearch<Us>::discovered_checks() const {
       if (!own_pin_ok(from, to)) continue;
       const bool takes_their_pawn = pos.piece_on(to) == make_piece(Them, PAWN);
       if (their_pawn_file || (takes_their_pawn && file_of[to] == file_of[from])) continue;
-      const Bitboard occ2 = occ.and_not(SquareBB[from]) | SquareBB[to];
-      const Bitboard Q    = pos.pinned_after_move(Them, from, to);
+      const Bitboard occ2          = occ.and_not(SquareBB[from]) | SquareBB[to];
+      const Bitboard Q             = pos.pinned_after_move(Them, from, to);
       const Bitboard not_defenders = SquareBB[k] | SquareBB[to];
-      auto unreachable = [&](Square s) {
+      auto unreachable             = [&](Square s) {
         return reach_ok(s, pos.attackers_of_square(Them, s, occ2).and_not(not_defenders), Q);
       };
       if (!unreachable(from)) continue;

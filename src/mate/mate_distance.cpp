@@ -6,18 +6,21 @@ namespace Mate {
 
 template <Color Us>
 Move16 MateSearch<Us>::distance_checks() const {
-  const Bitboard& near = KingEffectBB[k];
+  const Bitboard& near             = KingEffectBB[k];
   const Bitboard(&attackers)[8][2] = NearKingAttackerBB[k];
 
   // Our step pieces' cover near the king, then the sliders'.
   Bitboard cov_steps = pos.pieces(Us, PAWN).template shift_forward<Us>();
-  for (Square s : pos.pieces(Us, KNIGHT) & attackers[KNIGHT - 1][Us]) cov_steps |= KnightEffectBB[s][Us];
-  for (Square s : pos.pieces(Us, SILVER) & attackers[SILVER - 1][Us]) cov_steps |= SilverEffectBB[s][Us];
+  for (Square s : pos.pieces(Us, KNIGHT) & attackers[KNIGHT - 1][Us])
+    cov_steps |= KnightEffectBB[s][Us];
+  for (Square s : pos.pieces(Us, SILVER) & attackers[SILVER - 1][Us])
+    cov_steps |= SilverEffectBB[s][Us];
   for (Square s : pos.pieces(Us, GOLDS) & attackers[GOLD - 1][Us]) cov_steps |= GoldEffectBB[s][Us];
   for (Square s : pos.pieces(Us, HDK) & attackers[KING - 1][Us]) cov_steps |= KingEffectBB[s];
   Bitboard cov = cov_steps;
   for (Square s : pos.pieces(Us, LANCE) & attackers[LANCE - 1][Us]) cov |= lance_effect(Us, s, occ);
-  for (Square s : pos.pieces(Us, BISHOP_HORSE) & attackers[BISHOP - 1][Us]) cov |= bishop_effect(s, occ);
+  for (Square s : pos.pieces(Us, BISHOP_HORSE) & attackers[BISHOP - 1][Us])
+    cov |= bishop_effect(s, occ);
   for (Square s : pos.pieces(Us, ROOK_DRAGON) & attackers[ROOK - 1][Us]) cov |= rook_effect(s, occ);
 
   const Bitboard free_sq = near.and_not(theirs);
@@ -45,10 +48,11 @@ Move16 MateSearch<Us>::distance_checks() const {
     const bool lance_case = !diagonal && hand_exists(our_hand, LANCE) && d == front_dir;
     const PieceType pt    = diagonal ? BISHOP : lance_case ? LANCE : ROOK;
     const bool try_drop   = !occ.test(s2) && (diagonal ? hand_exists(our_hand, BISHOP)
-                                                     : lance_case || hand_exists(our_hand, ROOK));
+                                                       : lance_case || hand_exists(our_hand, ROOK));
     auto line_of = [&](Square s) { return diagonal ? BishopStepEffectBB[s] : RookStepEffectBB[s]; };
 
-    if (try_drop && reach_ok(n, pos.attackers_of_square(Them, n, occ).and_not(SquareBB[k]), pinned) &&
+    if (try_drop &&
+        reach_ok(n, pos.attackers_of_square(Them, n, occ).and_not(SquareBB[k]), pinned) &&
         capture_ok(s2, occ, pinned)) {
       if (drop_covers(s2, line_of(s2))) return drop_move(pt, s2);
       // n and s2 are already known to be out of every defender's reach.

@@ -20,8 +20,8 @@ inline bool has_unattacked(const Position& pos, Color c, const Bitboard& candida
 // The checking piece is still on `ignore`; its attacks from `to` are `avoid`.
 inline bool Position::king_has_flight(Color kc, Square ignore, Square to, const Bitboard& avoid,
                                       const Bitboard& occupied) const {
-  const Square s     = king_square_[kc];
-  const Bitboard occ = (occupied | SquareBB[to]).and_not(SquareBB[s]);
+  const Square s            = king_square_[kc];
+  const Bitboard occ        = (occupied | SquareBB[to]).and_not(SquareBB[s]);
   const Bitboard candidates = KingEffectBB[s].and_not(avoid | SquareBB[to] | by_color_[kc]);
   return Mate::has_unattacked(*this, ~kc, candidates, ignore, occ);
 }
@@ -50,16 +50,16 @@ inline Bitboard Position::slider_effects(const Bitboard& occupied) const {
 // Exact on the enemy king's neighbours only: step pieces far from it are left out.
 template <Color C>
 inline Bitboard Position::effects_near_king(Square left_out, const Bitboard& occupied) const {
-  const Square k               = king_square_[~C];
-  const Bitboard mine          = by_color_[C].and_not(SquareBB[left_out]);
-  const Bitboard(&near)[8][2]  = NearKingAttackerBB[k];
-  Bitboard b = pieces(C, PAWN).template shift_forward<C>();
-  for (Square s : mine & by_type_[KNIGHT] & near[KNIGHT - 1][C]) b |= KnightEffectBB[s][C];
-  for (Square s : mine & by_type_[SILVER] & near[SILVER - 1][C]) b |= SilverEffectBB[s][C];
-  for (Square s : mine & by_type_[GOLDS] & near[GOLD - 1][C]) b |= GoldEffectBB[s][C];
-  for (Square s : mine & by_type_[HDK] & near[KING - 1][C]) b |= KingEffectBB[s];
-  for (Square s : mine & by_type_[LANCE]) b |= lance_effect(C, s, occupied);
-  for (Square s : mine & by_type_[BISHOP_HORSE]) b |= bishop_effect(s, occupied);
-  for (Square s : mine & by_type_[ROOK_DRAGON]) b |= rook_effect(s, occupied);
+  const Square k              = king_square_[~C];
+  const Bitboard mine         = by_color_[C].and_not(SquareBB[left_out]);
+  const Bitboard(&near)[8][2] = NearKingAttackerBB[k];
+  Bitboard b                  = pieces(C, PAWN).template shift_forward<C>();
+  for (Square s : mine& by_type_[KNIGHT] & near[KNIGHT - 1][C]) b |= KnightEffectBB[s][C];
+  for (Square s : mine& by_type_[SILVER] & near[SILVER - 1][C]) b |= SilverEffectBB[s][C];
+  for (Square s : mine& by_type_[GOLDS] & near[GOLD - 1][C]) b |= GoldEffectBB[s][C];
+  for (Square s : mine& by_type_[HDK] & near[KING - 1][C]) b |= KingEffectBB[s];
+  for (Square s : mine& by_type_[LANCE]) b |= lance_effect(C, s, occupied);
+  for (Square s : mine& by_type_[BISHOP_HORSE]) b |= bishop_effect(s, occupied);
+  for (Square s : mine& by_type_[ROOK_DRAGON]) b |= rook_effect(s, occupied);
   return b;
 }

@@ -14,8 +14,8 @@ Bitboard union_over(const Bitboard& set, F f) {
 }
 
 Bitboard check_source(Square k, int slot, Color c) {
-  const Color d        = ~c;
-  const Bitboard& zone = EnemyField[c];
+  const Color d               = ~c;
+  const Bitboard& zone        = EnemyField[c];
   const Bitboard gold_in_zone = GoldEffectBB[k][d] & zone;
   switch (slot) {
     case MC_PAWN: {
@@ -24,7 +24,8 @@ Bitboard check_source(Square k, int slot, Color c) {
     }
     case MC_PAWN_PROMOTE:
       // One rank back from the attacker's forward direction.
-      return union_over(gold_in_zone, [&](Square s) { return SquareBB[c == Black ? s + 1 : s - 1]; });
+      return union_over(gold_in_zone,
+                        [&](Square s) { return SquareBB[c == Black ? s + 1 : s - 1]; });
     case MC_LANCE: {
       Bitboard b = LanceStepEffectBB[k][d];
       if (file_of[k] > 0) b |= LanceStepEffectBB[k - 9][d];
@@ -60,7 +61,7 @@ Bitboard check_source(Square k, int slot, Color c) {
 }
 
 Bitboard near_king_attackers(Square k, PieceType pt, Color c) {
-  const Color d             = ~c;
+  const Color d              = ~c;
   const Bitboard& neighbours = KingEffectBB[k];
   switch (pt) {
     case LANCE: {
@@ -108,6 +109,7 @@ void Mate::init_tables() {
       if (to == SQ_NONE || !(RookStepEffectBB[from] | BishopStepEffectBB[from]).test(to)) continue;
       const int file = file_of[to] + sign(file_of[to] - file_of[from]);
       const int rank = rank_of[to] + sign(rank_of[to] - rank_of[from]);
-      if (file >= 0 && file < 9 && rank >= 0 && rank < 9) StepBeyond[from][to] = make_square(file, rank);
+      if (file >= 0 && file < 9 && rank >= 0 && rank < 9)
+        StepBeyond[from][to] = make_square(file, rank);
     }
 }

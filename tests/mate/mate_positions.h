@@ -34,7 +34,7 @@ inline Board flipped(const Board& b) {
   for (int sq = 0; sq < 81; ++sq) f.cell[80 - sq] = b.cell[sq] ? b.cell[sq] ^ WHITE : 0;
   f.hand[0] = b.hand[1];
   f.hand[1] = b.hand[0];
-  f.side = b.side ^ 1;
+  f.side    = b.side ^ 1;
   return f;
 }
 
@@ -59,7 +59,7 @@ inline std::string to_sfen(const Board& b) {
     if (rank < 8) s += '/';
   }
   s += b.side ? " w " : " b ";
-  bool any = false;
+  bool any                 = false;
   static const int order[] = {R, B, G, S, N, L, P};
   for (int c = 0; c < 2; ++c)
     for (int t : order) {
@@ -77,20 +77,23 @@ inline std::string to_sfen(const Board& b) {
 // ranks; `flip` turns half of them into the White-to-move mirror image.
 class MatePositionGenerator {
  public:
-  explicit MatePositionGenerator(uint64_t seed) : rng_(seed) {}
+  // `crowd` adds that many pieces of each side around the king.
+  explicit MatePositionGenerator(uint64_t seed, int crowd = 0) : rng_(seed), crowd_(crowd) {}
 
   Board next() {
     Board b;
     reset_pool();
     const int ksq = place_defender_king(b);
     place_attacker_king(b, ksq);
-    const int blockers = pick(0, 5);
+    const int blockers = pick(0, 5) + crowd_;
     for (int i = 0; i < blockers; ++i) place_near(b, ksq, WHITE, 2);
-    const int attackers = pick(1, 4);
+    const int attackers = pick(1, 4) + crowd_;
     for (int i = 0; i < attackers; ++i) place_near(b, ksq, 0, 3);
-    if (chance(50)) place_slider_behind_own_piece(b, ksq);
-    if (chance(35)) place_pin(b, ksq, 0);           // a White piece pinned by Black
-    if (chance(35)) place_pin(b, king_of(b, 0), WHITE);  // a Black piece pinned by White
+    for (int i = 0; i <= crowd_; ++i) {
+      if (chance(50)) place_slider_behind_own_piece(b, ksq);
+      if (chance(35)) place_pin(b, ksq, 0);                // a White piece pinned by Black
+      if (chance(35)) place_pin(b, king_of(b, 0), WHITE);  // a Black piece pinned by White
+    }
     if (chance(25)) place_far_slider(b, ksq);
     fill_hands(b);
     if (chance(50)) b = flipped(b);
@@ -99,6 +102,7 @@ class MatePositionGenerator {
 
  private:
   std::mt19937_64 rng_;
+  int crowd_;
   std::array<int, 8> pool_{};
 
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
@@ -116,7 +120,7 @@ class MatePositionGenerator {
   // on its file.
   static bool placeable(const Board& b, int sq, int pc) {
     if (sq < 0 || sq > 80 || b.cell[sq]) return false;
-    const int t = type_of(pc);
+    const int t    = type_of(pc);
     const int rank = color_of(pc) ? 8 - rank_of_sq(sq) : rank_of_sq(sq);  // distance to last rank
     if ((t == P || t == L) && rank == 0) return false;
     if (t == N && rank < 2) return false;
@@ -129,16 +133,16 @@ class MatePositionGenerator {
   int place_defender_king(Board& b) {
     const int rank = std::min(pick(0, 3), pick(0, 3));
     const int file = chance(40) ? (chance(50) ? pick(0, 1) : pick(7, 8)) : pick(0, 8);
-    const int sq = file * 9 + rank;
-    b.cell[sq] = K | WHITE;
+    const int sq   = file * 9 + rank;
+    b.cell[sq]     = K | WHITE;
     return sq;
   }
 
+  // At least three ranks behind the defending king, in the attacker's camp.
   void place_attacker_king(Board& b, int ksq) {
     for (;;) {
       const int sq = pick(0, 8) * 9 + pick(5, 8);
-      if (!b.cell[sq] && std::abs(file_of_sq(sq) - file_of_sq(ksq)) + 0 >= 0 &&
-          rank_of_sq(sq) - rank_of_sq(ksq) > 2) {
+      if (rank_of_sq(sq) - rank_of_sq(ksq) > 2) {
         b.cell[sq] = K;
         return;
       }
@@ -190,7 +194,7 @@ class MatePositionGenerator {
 
   int slider_for(int df, int dr, int color) {
     const bool diagonal = df && dr;
-    const int t = diagonal ? B : R;
+    const int t         = diagonal ? B : R;
     if (pool_[t]) {
       --pool_[t];
       return (chance(30) ? t + 8 : t) | color;
@@ -208,7 +212,7 @@ class MatePositionGenerator {
     if (target > 80) return false;
     static const int dirs[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
                                    {0, 1},   {1, -1}, {1, 0},  {1, 1}};
-    const int* d = dirs[pick(0, 7)];
+    const int* d                = dirs[pick(0, 7)];
     const int d1 = pick(1, 2), d2 = d1 + pick(1, 4);
     const int s1 = walk(target, d[0], d[1], d1), s2 = walk(target, d[0], d[1], d2);
     if (s1 < 0 || s2 < 0 || b.cell[s1] || b.cell[s2]) return false;
