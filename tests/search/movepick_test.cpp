@@ -106,7 +106,7 @@ TEST(MovePickTest, QuietChecksFollowAtDepthZeroOnly) {
 
 TEST(MovePickTest, EvasionsPutCapturesFirstWhateverTheDepth) {
   // The gold on 5h checks the king on 5i; the rook and the king can take it.
-  TestPosition tp("8k/9/9/9/9/9/9/4g3R/4K4 b - 1");
+  TestPosition tp("k8/9/9/9/9/9/9/4g3R/4K4 b - 1");
   auto h = TestHistories::make();
   MoveOrderer mo(tp.pos, move_none, -7, &h->quiet, &h->capture, SQ_NONE);
   const auto got = drain(mo);
