@@ -1,10 +1,14 @@
 // Start-up order and shut-down of the engine.
+#include "board/bitboard.h"
+#include "board/position.h"
 #include "usi/engine_hooks.h"
 #include "usi/options.h"
 #include "usi/usi.h"
 
 int main(int argc, char* argv[]) {
   USI::define_options(Options);
+  init_bitboard_tables();
+  Position::init_hash_keys();
   Hooks::resize_pool(Options["Threads"]);
   USI::command_loop(argc, argv);
   Hooks::resize_pool(0);

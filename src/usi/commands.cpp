@@ -1,12 +1,24 @@
 #include "usi/commands.h"
 
+#include <climits>
 #include <iostream>
 
 #include "usi/engine_hooks.h"
 #include "usi/options.h"
 #include "usi/output_lock.h"
+#include "usi/usi_text.h"
 
 namespace USI {
+
+namespace {
+
+StateList fresh_states() { return std::make_unique<std::deque<PositionState>>(1); }
+
+void locked_line(const std::string& text) {
+  std::cout << OutputLock::lock << text << std::endl << OutputLock::unlock;
+}
+
+}  // namespace
 
 void ready_engine() {
   Hooks::resize_hash(Options["Hash"]);
@@ -14,9 +26,52 @@ void ready_engine() {
   Hooks::set_stop(false);
 }
 
-void cmd_isready() {
+void reset_to_start(Position& pos, StateList& states) {
+  states = fresh_states();
+  pos.set_from_sfen(SFEN_HIRATE, &states->back(), Hooks::main_thread());
+}
+
+void cmd_isready(Position& pos, StateList& states) {
   ready_engine();
-  std::cout << OutputLock::lock << "readyok" << std::endl << OutputLock::unlock;
+  reset_to_start(pos, states);
+  locked_line("readyok");
+}
+
+void cmd_position(Position& pos, std::istringstream& is, StateList& states) {
+  std::string word, sfen;
+  is >> word;
+  if (word == "startpos") {
+    sfen = SFEN_HIRATE;
+    is >> word;  // "moves" in a well-formed command
+  } else {
+    if (word != "sfen") sfen = word + " ";
+    while (is >> word && word != "moves") sfen += word + " ";
+  }
+
+  // A refused SFEN keeps the previous position with its history.
+  StateList next = fresh_states();
+  std::string error;
+  if (!pos.set_from_sfen(sfen, &next->back(), Hooks::main_thread(), &error)) {
+    locked_line("info string " + error);
+    return;
+  }
+  states = std::move(next);
+
+  // Moves stand up to the first one that is not legal here; the interface is told which, so
+  // that it does not take the search of another position for an answer to its own.
+  while (is >> word) {
+    const Move m = parse_move(pos, word);
+    if (m == move_resign || m == move_win) break;
+    if (m == move_none || (m == move_null && pos.in_check())) {
+      locked_line("info string illegal move: " + word);
+      break;
+    }
+    states->emplace_back();
+    if (m == move_null)
+      pos.make_null_move(&states->back());
+    else
+      pos.make_move(m, &states->back(), pos.move_gives_check(m));
+  }
 }
 
 void cmd_setoption(std::istringstream& is) {
@@ -29,17 +84,14 @@ void cmd_setoption(std::istringstream& is) {
   if (found != Options.end())
     found->second = value;
   else if (name != "USI_Hash")
-    std::cout << OutputLock::lock << "Error! : No such option: " << name << std::endl
-              << OutputLock::unlock;
+    locked_line("Error! : No such option: " + name);
 }
 
 void cmd_getoption(std::istringstream& is) {
   std::string name;
   is >> name;
   auto print = [](const std::string& option_name, const UsiOption& option) {
-    std::cout << OutputLock::lock << "Options[" << option_name << "] == " << option.value()
-              << std::endl
-              << OutputLock::unlock;
+    locked_line("Options[" + option_name + "] == " + option.value());
   };
   if (name.empty()) {
     for (const auto& [option_name, option] : Options) print(option_name, option);
@@ -49,14 +101,68 @@ void cmd_getoption(std::istringstream& is) {
   if (found != Options.end())
     print(found->first, found->second);
   else
-    std::cout << OutputLock::lock << "No such option: " << name << std::endl << OutputLock::unlock;
+    locked_line("No such option: " + name);
 }
 
-bool is_board_command(const std::string& word) {
-  for (const char* w :
-       {"position", "sfen", "go", "d", "key", "eval", "side", "moves", "mated", "matsuri"})
-    if (word == w) return true;
-  return false;
+SearchLimits parse_go(const Position& pos, std::istringstream& is, bool& ponder) {
+  SearchLimits limits;
+  limits.entering_king_rule = entering_king_rule_index(Options["EnteringKingRule"]);
+  const auto draw_plies     = Options.find("MaxMovesToDraw");
+  if (draw_plies != Options.end() && int32_t(int64_t(draw_plies->second)) != 0)
+    limits.max_game_ply = int32_t(int64_t(draw_plies->second));
+  limits.generate_all_legal_moves = int64_t(Options["GenerateAllLegalMoves"]) != 0;
+  if (int64_t(Options["DepthLimit"]) >= 0) limits.depth = int32_t(int64_t(Options["DepthLimit"]));
+  if (int64_t(Options["NodesLimit"]) >= 0) limits.nodes = Options["NodesLimit"];
+
+  // A number that cannot be read stores 0 (or the nearest extreme) and fails the stream,
+  // which ends the words.
+  std::string word;
+  while (is >> word) {
+    if (word == "searchmoves")
+      while (is >> word) limits.searchmoves.push_back(parse_move(pos, word));
+    else if (word == "btime")
+      is >> limits.time[Black];
+    else if (word == "wtime")
+      is >> limits.time[White];
+    else if (word == "binc")
+      is >> limits.inc[Black];
+    else if (word == "winc")
+      is >> limits.inc[White];
+    else if (word == "byoyomi") {
+      is >> limits.byoyomi[Black];
+      limits.byoyomi[White] = limits.byoyomi[Black];
+    } else if (word == "rtime")
+      is >> limits.rtime;
+    else if (word == "depth")
+      is >> limits.depth;
+    else if (word == "nodes")
+      is >> limits.nodes;
+    else if (word == "perft")
+      is >> limits.perft;
+    else if (word == "mate") {
+      is >> word;
+      if (word == "infinite")
+        limits.mate = INT32_MAX;
+      else {
+        std::istringstream number(word);
+        number >> limits.mate;
+        if (number.fail()) break;
+      }
+    } else if (word == "infinite")
+      limits.infinite = 1;
+    else if (word == "ponder")
+      ponder = true;
+  }
+  if (!limits.byoyomi[Black] && !limits.inc[Black] && !limits.time[Black] && !limits.rtime)
+    limits.byoyomi[Black] = limits.byoyomi[White] = 1000;
+  return limits;
+}
+
+void cmd_go(Position& pos, std::istringstream& is, StateList& states) {
+  Hooks::stamp_search_start();
+  bool ponder               = false;
+  const SearchLimits limits = parse_go(pos, is, ponder);
+  Hooks::launch_search(pos, states, limits, ponder);
 }
 
 }  // namespace USI

@@ -1,8 +1,11 @@
 #include "usi/usi.h"
 
 #include <iostream>
+#include <map>
 #include <vector>
 
+#include "board/evaluate.h"
+#include "board/movegen.h"
 #include "usi/command_input.h"
 #include "usi/commands.h"
 #include "usi/engine_hooks.h"
@@ -62,9 +65,88 @@ void option_shortcut(const std::string& word, std::istringstream& is) {
             << OutputLock::unlock;
 }
 
+namespace {
+
+// What the loop owns for its whole run.
+struct LoopState {
+  Position pos;
+  StateList states;
+};
+
+// "go" hands the history to the pool, and a later launch (bench) frees it: the position
+// moves onto a history of its own, the same position without its past.
+void own_history(LoopState& loop) {
+  if (loop.states) return;
+  const std::string sfen = loop.pos.to_sfen();
+  loop.states            = std::make_unique<std::deque<PositionState>>(1);
+  loop.pos.set_from_sfen(sfen, &loop.states->back(), Hooks::main_thread());
+}
+
+void set_matsuri(LoopState& loop) {
+  if (!loop.states) loop.states = std::make_unique<std::deque<PositionState>>(1);
+  loop.pos.set_from_sfen(SFEN_MATSURI, &loop.states->back(), Hooks::main_thread());
+}
+
+void write_usi_reply() {
+  std::cout << OutputLock::lock << engine_identification_text();
+  print_options(std::cout, Options) << "usiok" << std::endl << OutputLock::unlock;
+}
+
+using Handler = void (*)(LoopState&, std::istringstream&);
+
+// Command words, compared exactly; any other word is taken as an option name.
+const std::map<std::string, Handler> command_handlers = {
+    {"usi", [](LoopState&, std::istringstream&) { write_usi_reply(); }},
+    {"isready", [](LoopState& l, std::istringstream&) { cmd_isready(l.pos, l.states); }},
+    {"setoption", [](LoopState&, std::istringstream& is) { cmd_setoption(is); }},
+    {"getoption", [](LoopState&, std::istringstream& is) { cmd_getoption(is); }},
+    {"position", [](LoopState& l, std::istringstream& is) { cmd_position(l.pos, is, l.states); }},
+    {"sfen", [](LoopState& l, std::istringstream& is) { cmd_position(l.pos, is, l.states); }},
+    {"go", [](LoopState& l, std::istringstream& is) { cmd_go(l.pos, is, l.states); }},
+    {"stop", [](LoopState&, std::istringstream&) { Hooks::set_stop(true); }},
+    {"quit", [](LoopState&, std::istringstream&) { Hooks::set_stop(true); }},
+    {"gameover", [](LoopState&, std::istringstream&) { Hooks::set_stop(true); }},
+    {"ponderhit", [](LoopState&, std::istringstream&) { Hooks::ponderhit(); }},
+    {"usinewgame", [](LoopState&, std::istringstream&) {}},
+    {"evalstat", [](LoopState&, std::istringstream&) {}},
+    {"log", [](LoopState&, std::istringstream&) { switch_io_log(true); }},
+    {"d", [](LoopState& l, std::istringstream&) { std::cout << l.pos << std::endl; }},
+    {"key", [](LoopState& l, std::istringstream&) { std::cout << key_text(l.pos) << std::endl; }},
+    {"eval",
+     [](LoopState& l, std::istringstream&) { std::cout << Eval::eval_text(l.pos) << std::endl; }},
+    {"side", [](LoopState& l, std::istringstream&) { std::cout << side_text(l.pos) << std::endl; }},
+    {"moves",
+     [](LoopState& l, std::istringstream&) { MoveGen::write_legal_moves(std::cout, l.pos); }},
+    {"mated", [](LoopState& l, std::istringstream&) { MoveGen::write_mated(std::cout, l.pos); }},
+    {"matsuri", [](LoopState& l, std::istringstream&) { set_matsuri(l); }},
+    {"bench",
+     [](LoopState& l, std::istringstream& is) {
+       own_history(l);
+       Hooks::cmd_bench(l.pos, is);
+     }},
+    {"s", [](LoopState& l, std::istringstream&) { Hooks::cmd_s(l.pos); }},
+    // makebook and test play on the loop position with histories of their own, which end
+    // with them: the loop position starts afresh after them.
+    {"makebook",
+     [](LoopState& l, std::istringstream& is) {
+       Hooks::cmd_makebook(l.pos, is);
+       reset_to_start(l.pos, l.states);
+     }},
+    {"test",
+     [](LoopState& l, std::istringstream& is) {
+       Hooks::cmd_test(l.pos, is);
+       reset_to_start(l.pos, l.states);
+     }},
+};
+
+}  // namespace
+
 void command_loop(int argc, const char* const argv[]) {
   std::deque<std::string> queue = command_queue(argc, argv);
   start_command_input();
+  // A defined position from the first command on: the one "isready" leaves.
+  LoopState loop;
+  reset_to_start(loop.pos, loop.states);
   std::string command, word;
   do {
     if (!queue.empty()) {
@@ -75,34 +157,12 @@ void command_loop(int argc, const char* const argv[]) {
     }
     std::istringstream is(command);
     word.clear();
-    is >> std::skipws >> word;
-
-    if (word.empty() || word == "usinewgame" || word == "evalstat") continue;
-    if (word == "usi") {
-      std::cout << OutputLock::lock << engine_identification_text();
-      print_options(std::cout, Options) << "usiok" << std::endl << OutputLock::unlock;
-    } else if (word == "stop" || word == "quit" || word == "gameover")
-      Hooks::set_stop(true);
-    else if (word == "ponderhit")
-      Hooks::ponderhit();
-    else if (word == "log")
-      switch_io_log(true);
-    else if (word == "isready")
-      cmd_isready();
-    else if (word == "setoption")
-      cmd_setoption(is);
-    else if (word == "getoption")
-      cmd_getoption(is);
-    else if (word == "makebook")
-      Hooks::cmd_makebook(is);
-    else if (word == "bench")
-      Hooks::cmd_bench(is);
-    else if (word == "test")
-      Hooks::cmd_test(is);
-    else if (word == "s")
-      Hooks::cmd_s();
-    else if (is_board_command(word)) {
-    } else
+    is >> word;
+    if (word.empty()) continue;
+    auto handler = command_handlers.find(word);
+    if (handler != command_handlers.end())
+      handler->second(loop, is);
+    else
       option_shortcut(word, is);
   } while (word != "quit");
   Hooks::wait_until_idle();
