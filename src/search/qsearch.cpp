@@ -69,7 +69,7 @@ Value quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, D
   PositionState st;
 
   for (Move m; (m = mp.next(false)) != move_none;) {
-    const bool gives = pos.move_gives_check(m);
+    const bool gives            = pos.move_gives_check(m);
     const bool evasion_prunable = in_check && (depth != 0 || move_count >= 2) &&
                                   best_value > -value_mate_bound && !is_capture(pos, m);
 
@@ -130,8 +130,7 @@ Value quiescence_pv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta
   return quiescence<true>(pos, ss, alpha, beta, depth);
 }
 
-Value quiescence_nonpv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta,
-                       Depth depth) {
+Value quiescence_nonpv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth) {
   return quiescence<false>(pos, ss, alpha, beta, depth);
 }
 

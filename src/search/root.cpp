@@ -129,9 +129,9 @@ void MainThread::search() {
   ponder_candidate          = move_none;
 
   // Contempt: a draw is worth a little less than nothing to the side it is counted for.
-  const Color us = root_position.side_to_move();
-  const int c    = int(int64_t(Options["Contempt"])) * 90 / 100;
-  const Color contempt_side = int64_t(Options["ContemptFromBlack"]) ? Black : us;
+  const Color us                           = root_position.side_to_move();
+  const int c                              = int(int64_t(Options["Contempt"])) * 90 / 100;
+  const Color contempt_side                = int64_t(Options["ContemptFromBlack"]) ? Black : us;
   drawValueTable[rep_draw][contempt_side]  = -c;
   drawValueTable[rep_draw][~contempt_side] = c;
 
@@ -194,9 +194,9 @@ void MainThread::search() {
 
   if (limits.silent) return;
   // Nothing follows a resignation or a declaration.
-  const bool ponder_move = Search::is_real_move(answer.pv[0]) &&
-                           (answer.pv.size() >= 2 ||
-                            answer.extend_ponder_move(root_position, ponder_candidate));
+  const bool ponder_move =
+      Search::is_real_move(answer.pv[0]) &&
+      (answer.pv.size() >= 2 || answer.extend_ponder_move(root_position, ponder_candidate));
   std::cout << OutputLock::lock << "bestmove " << USI::move_text(answer.pv[0]);
   if (ponder_move) std::cout << " ponder " << USI::move_text(answer.pv[1]);
   std::cout << std::endl << OutputLock::unlock;
@@ -209,7 +209,7 @@ void WorkerThread::search() {
   std::memset(stack, 0, sizeof(SearchStackEntry) * (stack_sentinels + 3));
   for (int i = 0; i < stack_sentinels; ++i) stack[i].follow_up = &follow_up[0][0];
 
-  MainThread* const main = index == 0 ? static_cast<MainThread*>(this) : nullptr;
+  MainThread* const main     = index == 0 ? static_cast<MainThread*>(this) : nullptr;
   const SearchLimits& limits = Limits;
 
   size_t multi_pv = size_t(int64_t(Options["MultiPV"]));
@@ -219,14 +219,15 @@ void WorkerThread::search() {
   multi_pv = std::min(multi_pv, root_moves.size());
 
   Value alpha = -value_infinite, beta = value_infinite, best_value = -value_infinite;
-  Value delta        = 16;
-  double changes     = 0;
-  double time_factor = 1.0;
-  Move last_best     = move_none;
+  Value delta         = 16;
+  double changes      = 0;
+  double time_factor  = 1.0;
+  Move last_best      = move_none;
   int last_best_depth = 0;
   int shown_depth     = 0;  // the last iteration whose lines were all written
 
-  while (++root_depth <= 126 && !stopped() && !(main && limits.depth && limits.depth < root_depth)) {
+  while (++root_depth <= 126 && !stopped() &&
+         !(main && limits.depth && limits.depth < root_depth)) {
     for (RootCandidate& rc : root_moves) rc.previous_score = rc.score;
 
     for (current_pv_line = 0; current_pv_line < multi_pv && !stopped(); ++current_pv_line) {
@@ -241,8 +242,8 @@ void WorkerThread::search() {
       // Aspiration: widen the window on the side that failed until the value fits.
       int failed_high = 0;
       for (;;) {
-        best_value = search_pv(root_position, ss, alpha, beta,
-                               std::max(root_depth - failed_high, 1), false);
+        best_value =
+            search_pv(root_position, ss, alpha, beta, std::max(root_depth - failed_high, 1), false);
         std::stable_sort(root_moves.begin() + current_pv_line, root_moves.end());
         if (stopped()) break;
 
@@ -294,10 +295,8 @@ void WorkerThread::search() {
       if (limits.mate) {
         if (best_value >= value_mate_bound && value_mate - best_value <= limits.mate)
           Threads.stop.store(true, std::memory_order_release);
-      } else if ((best_value >= value_mate_bound &&
-                  2 * (value_mate - best_value) < root_depth) ||
-                 (best_value <= -value_mate_bound &&
-                  2 * (value_mate + best_value) < root_depth)) {
+      } else if ((best_value >= value_mate_bound && 2 * (value_mate - best_value) < root_depth) ||
+                 (best_value <= -value_mate_bound && 2 * (value_mate + best_value) < root_depth)) {
         break;
       }
     }
@@ -314,17 +313,16 @@ void WorkerThread::search() {
     if (root_moves.size() != 1) {
       const double reduction   = std::pow(main->last_time_factor, 0.528) / time_factor;
       const double instability = changes / double(Threads.threads.size());
-      if (double(Time.elapsed()) <=
-          double(Time.optimum) * reduction * falling * (1 + instability))
+      if (double(Time.elapsed()) <= double(Time.optimum) * reduction * falling * (1 + instability))
         continue;
     }
     if (main->ponder.load(std::memory_order_acquire)) {
       Time.stop_time = Time.minimum;
     } else {
       const int64_t e = Time.elapsed_from_ponderhit();
-      Time.stop_time  = std::max(Time.minimum,
-                                 std::min(Time.remaining, std::max(ceil1000(e), Time.minimum_thinking_time) -
-                                                             Time.network_delay));
+      Time.stop_time  = std::max(
+           Time.minimum, std::min(Time.remaining, std::max(ceil1000(e), Time.minimum_thinking_time) -
+                                                      Time.network_delay));
     }
   }
   if (!main) return;

@@ -18,11 +18,11 @@ void init_reductions() {
   std::fill(&reductions[0][0][0][0], &reductions[0][0][0][0] + 2 * 2 * 64 * 64, 0);
   for (int d = 1; d < 64; ++d)
     for (int mc = 1; mc < 64; ++mc) {
-      const int r                = int(std::lround(std::log(d) * std::log(mc) * 135 / 256));
-      reductions[0][0][d][mc]    = r >= 2 ? r + 1 : r;
-      reductions[0][1][d][mc]    = r;
-      reductions[1][0][d][mc]    = std::max(r - 1, 0);
-      reductions[1][1][d][mc]    = std::max(r - 1, 0);
+      const int r             = int(std::lround(std::log(d) * std::log(mc) * 135 / 256));
+      reductions[0][0][d][mc] = r >= 2 ? r + 1 : r;
+      reductions[0][1][d][mc] = r;
+      reductions[1][0][d][mc] = std::max(r - 1, 0);
+      reductions[1][1][d][mc] = std::max(r - 1, 0);
     }
   razor_margins[0] = 0;
   razor_margins[1] = 590;
@@ -39,7 +39,8 @@ namespace {
 // The follow-up tables of the moves 1, 2 and 4 plies before the node at ss learn m.
 void update_follow_ups(SearchStackEntry* ss, Move m, int bonus) {
   for (int k : {1, 2, 4})
-    if (is_real_move((ss - k)->current_move)) update_follow_up(follow_up_entry(*(ss - k)->follow_up, m), bonus);
+    if (is_real_move((ss - k)->current_move))
+      update_follow_up(follow_up_entry(*(ss - k)->follow_up, m), bonus);
 }
 
 int reduction(bool pv, bool improving, Depth depth, int move_count) {
@@ -101,13 +102,13 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
   const Move excluded = ss->excluded_move;
   const HashKey key   = pos.key() ^ (HashKey(excluded) << 16);
   bool found;
-  TTSlot* tte    = TT.probe(key, found);
-  Value tt_value = found ? value_from_tt(tte->value(), ply) : value_none;
-  Move tt_move   = root    ? th->root_moves[th->current_pv_line].pv[0]
-                   : found ? table_move(pos, tte->move())
-                           : move_none;
-  const Square prev_sq  = move_to((ss - 1)->current_move);
-  const bool in_check   = pos.in_check();
+  TTSlot* tte          = TT.probe(key, found);
+  Value tt_value       = found ? value_from_tt(tte->value(), ply) : value_none;
+  Move tt_move         = root    ? th->root_moves[th->current_pv_line].pv[0]
+                         : found ? table_move(pos, tte->move())
+                                 : move_none;
+  const Square prev_sq = move_to((ss - 1)->current_move);
+  const bool in_check  = pos.in_check();
 
   // Step 5. Table cutoff at zero-window nodes, after the learning it allows
   if (!PV && found && tt_value != value_none && tte->depth() >= depth &&
@@ -154,10 +155,9 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
     improving       = false;
   } else {
     ss->static_eval = Eval::evaluate(pos);
-    eval            = found && tt_value != value_none &&
-                   bound_fits(tte->bound(), tt_value > ss->static_eval)
-                          ? tt_value
-                          : ss->static_eval;
+    eval = found && tt_value != value_none && bound_fits(tte->bound(), tt_value > ss->static_eval)
+               ? tt_value
+               : ss->static_eval;
     // value_none goes into the table as it is: it is no score to convert.
     if (!found) tte->store(key, value_none, bound_none, depth_none, move_none, ss->static_eval);
     improving = (ss - 2)->static_eval == value_none || ss->static_eval >= (ss - 2)->static_eval;
@@ -184,7 +184,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
           pos.make_null_move(&st);
           TT.prefetch(pos.key());
           const Depth R = (67 * depth + 818) / 256 + std::min((eval - beta) / 90, 3);
-          Value v = -search_nonpv(pos, ss + 1, -beta, -beta + 1, depth - R, !cut_node, true);
+          Value v       = -search_nonpv(pos, ss + 1, -beta, -beta + 1, depth - R, !cut_node, true);
           pos.unmake_null_move();
           if (v >= beta) {
             const Value w = v >= value_mate_bound ? beta : v;
@@ -230,10 +230,10 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
   // Step 13. The move loop
   const FollowUpHistory* followups[4] = {(ss - 1)->follow_up, (ss - 2)->follow_up, nullptr,
                                          (ss - 4)->follow_up};
-  const Move reply = th->reply_moves[prev_sq][pos.piece_on(prev_sq)];
+  const Move reply                    = th->reply_moves[prev_sq][pos.piece_on(prev_sq)];
   MoveOrderer mp(pos, tt_move, depth, &th->quiet_history, &th->capture_history, followups, reply,
                  ss->killers);
-  const Value singular_beta = std::max(tt_value - 194 * depth / 64, -value_mate);
+  const Value singular_beta  = std::max(tt_value - 194 * depth / 64, -value_mate);
   const Depth singular_depth = 20 * depth / 32;
 
   Value best_value = -value_infinite;
@@ -263,7 +263,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
     if (m == tt_move && depth >= 7 && !root && !excluded && tt_value != value_none &&
         bound_fits(tte->bound(), true) && tte->depth() >= depth - 3 && pos.is_legal_move(m)) {
       ss->excluded_move = m;
-      const Value v = search_nonpv(pos, ss, singular_beta - 1, singular_beta, singular_depth,
+      const Value v     = search_nonpv(pos, ss, singular_beta - 1, singular_beta, singular_depth,
                                    PV ? false : cut_node, true);
       ss->excluded_move = move_none;
       extension         = v < singular_beta;
@@ -331,8 +331,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
       full_search = !PV || move_count > 1;
     }
     if (full_search)
-      v = -search_nonpv(pos, ss + 1, -(alpha + 1), -alpha, new_depth, PV ? true : !cut_node,
-                        false);
+      v = -search_nonpv(pos, ss + 1, -(alpha + 1), -alpha, new_depth, PV ? true : !cut_node, false);
 
     // Step 19. The full window for the first move and for moves that may raise alpha
     if (PV && (move_count == 1 || (v > alpha && (root || v < beta)))) {
@@ -393,7 +392,8 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
     const bool captured = pos.state()->captured != NO_PIECE;
     if (best_move) {
       if (is_capture_or_pawn_promotion(pos, best_move)) {
-        update_history(capture_entry(th->capture_history, best_move, pos.piece_on(move_to(best_move))), bonus);
+        update_history(
+            capture_entry(th->capture_history, best_move, pos.piece_on(move_to(best_move))), bonus);
         for (int i = 0; i < capture_count; ++i) {
           const Move c = captures_tried[i];
           update_history(capture_entry(th->capture_history, c, pos.piece_on(move_to(c))), -bonus);
@@ -409,9 +409,9 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
   }
 
   tte->store(key, value_to_tt(best_value, ply),
-             best_value >= beta       ? bound_lower
-             : PV && best_move        ? bound_exact
-                                      : bound_upper,
+             best_value >= beta ? bound_lower
+             : PV && best_move  ? bound_exact
+                                : bound_upper,
              depth, best_move, ss->static_eval);
   return best_value;
 }

@@ -43,8 +43,7 @@ Value search_pv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, De
 Value search_nonpv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth,
                    bool cut_node, bool no_early_pruning);
 Value quiescence_pv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth);
-Value quiescence_nonpv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta,
-                       Depth depth);
+Value quiescence_nonpv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth);
 
 // Learning after a quiet move caused a cutoff: killers, quiet and follow-up histories, the
 // reply move, and a penalty for the quiet moves tried before it.

@@ -12,9 +12,9 @@ constexpr int capture_order[] = {PAWN,   LANCE, KNIGHT, SILVER, GOLDS,
 }  // namespace
 
 bool see_at_least(const Position& pos, Move m, Value threshold) {
-  const Square to   = move_to(m);
-  const bool drop   = is_drop(m);
-  const Square from = drop ? SQ_NONE : move_from(m);
+  const Square to        = move_to(m);
+  const bool drop        = is_drop(m);
+  const Square from      = drop ? SQ_NONE : move_from(m);
   const PieceType moving = drop ? move_dropped_type(m) : type_of(pos.piece_on(from));
 
   int balance = Eval::CapturePieceValue[pos.piece_on(to)] - threshold;

@@ -24,7 +24,7 @@ class SearchThreaded : public ::testing::Test {
     Threads.resize(1);
     TT.resize(1);
     Search::clear();
-    Search::Limits = {};
+    Search::Limits                    = {};
     Search::Limits.entering_king_rule = 2;
     std::memset(stack, 0, sizeof stack);
     for (SearchStackEntry& e : stack) e.follow_up = &Threads.main()->follow_up[0][0];

@@ -1,6 +1,7 @@
+#include "search/see.h"
+
 #include <gtest/gtest.h>
 
-#include "search/see.h"
 #include "search_test_support.h"
 
 namespace {
@@ -18,10 +19,10 @@ const SeeCase see_cases[] = {
     {"quiet move to a safe square", SFEN_HIRATE, "7g7f", 0, true},
     {"quiet move gains nothing", SFEN_HIRATE, "7g7f", 1, false},
     {"pawn takes a defended rook", "8k/9/9/4g4/4r4/4P4/9/9/K8 b - 1", "5f5e", 0, true},
-    {"pawn takes a rook, threshold the whole gain", "8k/9/9/4g4/4r4/4P4/9/9/K8 b - 1", "5f5e",
-     1800, true},
-    {"pawn takes a rook, threshold above the gain", "8k/9/9/4g4/4r4/4P4/9/9/K8 b - 1", "5f5e",
-     1801, false},
+    {"pawn takes a rook, threshold the whole gain", "8k/9/9/4g4/4r4/4P4/9/9/K8 b - 1", "5f5e", 1800,
+     true},
+    {"pawn takes a rook, threshold above the gain", "8k/9/9/4g4/4r4/4P4/9/9/K8 b - 1", "5f5e", 1801,
+     false},
     {"rook takes a pawn defended by a gold", "8k/9/9/4g4/4p4/9/9/4R4/K8 b - 1", "5h5e", 0, false},
     {"rook takes a free pawn, threshold its value", "8k/9/9/9/4p4/9/9/4R4/K8 b - 1", "5h5e", 180,
      true},
@@ -42,8 +43,7 @@ const SeeCase see_cases[] = {
     {"drop into a safe square", "8k/9/9/4p4/9/9/9/9/K8 b G 1", "G*5f", 0, true},
     {"king takes a free pawn, threshold its value", "8k/9/9/9/9/9/9/1p7/K8 b - 1", "9i8h", 180,
      true},
-    {"king takes a free pawn, threshold above", "8k/9/9/9/9/9/9/1p7/K8 b - 1", "9i8h", 181,
-     false},
+    {"king takes a free pawn, threshold above", "8k/9/9/9/9/9/9/1p7/K8 b - 1", "9i8h", 181, false},
 };
 
 TEST(SeeTest, HandBuiltExchanges) {
