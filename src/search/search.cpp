@@ -158,6 +158,8 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
     eval = found && tt_value != value_none && bound_fits(tte->bound(), tt_value > ss->static_eval)
                ? tt_value
                : ss->static_eval;
+    // A likely null move: its position's entry starts loading now.
+    if (!PV && eval >= beta) TT.prefetch(pos.key() ^ side_key);
     // value_none goes into the table as it is: it is no score to convert.
     if (!found) tte->store(key, value_none, bound_none, depth_none, move_none, ss->static_eval);
     improving = (ss - 2)->static_eval == value_none || ss->static_eval >= (ss - 2)->static_eval;
@@ -182,7 +184,6 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
           ss->follow_up    = sentinel;
           PositionState st;
           pos.make_null_move(&st);
-          TT.prefetch(pos.key());
           const Depth R = (67 * depth + 818) / 256 + std::min((eval - beta) / 90, 3);
           Value v       = -search_nonpv(pos, ss + 1, -beta, -beta + 1, depth - R, !cut_node, true);
           pos.unmake_null_move();
