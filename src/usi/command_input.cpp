@@ -19,7 +19,7 @@ struct CommandInput {
   size_t scanned = 0;             // leading lines already looked at while waiting
   bool requested = false;         // the reader is to read one more line
   bool at_end    = false;
-  bool quit_seen = false;
+  bool quit_seen = false;  // a "quit" waits in the queue
 };
 
 // Never destroyed: the reader may still wait on it while the process exits.
@@ -76,17 +76,15 @@ void serve_while_waiting() {
       in.lines.erase(in.lines.begin() + i);  // done: must not act again on a later search
       continue;
     }
-    if (word == "quit") {
-      Hooks::set_stop(true);  // the loop still quits in turn
-      in.quit_seen = true;
-    }
+    in.quit_seen |= word == "quit";  // the loop still quits in turn
     ++i;
   }
   in.scanned = in.lines.size();
-  if (in.at_end)
+  // A queued "quit" ends every search that starts before the loop reaches it.
+  if (in.quit_seen || in.at_end)
     Hooks::set_stop(true);
-  else if (!in.quit_seen)
-    request_line(in);
+  else if (!Threads.stop.load(std::memory_order_acquire))
+    request_line(in);  // read on only while the search still needs a command to end
 }
 
 }  // namespace
