@@ -1,0 +1,108 @@
+// Board-move generators (quiets, captures and pawn promotions, evasions, non-evasions) for
+// both sides and both rule sets: one skeleton, instantiated sixteen times.
+#include "board/movegen.h"
+#include "board/movegen_emit.h"
+
+namespace MoveGen {
+namespace {
+
+using namespace detail;
+
+// Steps 1-6 of the skeleton: pawns, lances, knights, silvers, bishops and rooks, then the
+// gold-likes with horses, dragons and (unless evading) the king.
+template <Color Us, bool All, bool Evading>
+ScoredMove* generate_board_moves(const Position& pos, ScoredMove* out, Bitboard pawn_target,
+                                 Bitboard target) {
+  const Bitboard occ  = pos.pieces();
+  const Bitboard ours = pos.by_color(Us);
+
+  for (Square to : pawn_pushes<Us>(pos.pieces(Us, PAWN)) & pawn_target) {
+    out = write_pawn_move<Us, All>(out, Square(Us == Black ? to + 1 : to - 1), to);
+  }
+  for (Square from : pos.pieces(Us, LANCE)) {
+    out = write_lance_moves<Us, All>(out, from, lance_effect(Us, from, occ) & target);
+  }
+  for (Square from : pos.pieces(Us, KNIGHT)) {
+    out = write_knight_moves<Us>(out, from, KnightEffectBB[from][Us] & target);
+  }
+  for (Square from : pos.pieces(Us, SILVER)) {
+    out = write_silver_moves<Us>(out, from, SilverEffectBB[from][Us] & target);
+  }
+  for (Square from : (pos.by_type(BISHOP) | pos.by_type(ROOK)) & ours) {
+    const Piece pc = pos.piece_on(from);
+    out = write_bishop_rook_moves<Us, All>(out, pc, from, effect_of_piece(pc, from, occ) & target);
+  }
+  Bitboard steppers = pos.by_type(GOLDS_HDK) & ours;
+  if (Evading) steppers = steppers.and_not(pos.by_type(KING));
+  for (Square from : steppers) {
+    const Piece pc = pos.piece_on(from);
+    out = write_moves(out, board_move_base(from, pc), effect_of_piece(pc, from, occ) & target);
+  }
+  return out;
+}
+
+template <Color Us, bool All>
+ScoredMove* quiets(const Position& pos, ScoredMove* out) {
+  const Bitboard empty = pos.empties();
+  out = generate_board_moves<Us, All, false>(pos, out, empty.and_not(EnemyField[Us]), empty);
+  return generate_drops<Us>(pos, out, empty);
+}
+
+template <Color Us, bool All>
+ScoredMove* captures_pawn_promotions(const Position& pos, ScoredMove* out) {
+  const Bitboard theirs      = pos.by_color(~Us);
+  const Bitboard pawn_target = theirs | (pos.empties() & EnemyField[Us]);
+  return generate_board_moves<Us, All, false>(pos, out, pawn_target, theirs);
+}
+
+template <Color Us, bool All>
+ScoredMove* non_evasions(const Position& pos, ScoredMove* out) {
+  const Bitboard target = ALL_BB.and_not(pos.by_color(Us));
+  out                   = generate_board_moves<Us, All, false>(pos, out, target, target);
+  return generate_drops<Us>(pos, out, pos.empties());
+}
+
+template <Color Us, bool All>
+ScoredMove* evasions(const Position& pos, ScoredMove* out) {
+  const Square ksq                = pos.king_square(Us);
+  const Bitboard occ_without_king = pos.pieces().and_not(SquareBB[ksq]);
+  Bitboard checked                = ZERO_BB;
+  int checker_count               = 0;
+  Square checker                  = SQ_NONE;
+  for (Square sq : pos.state()->checkers) {
+    checked |= effect_of_piece(pos.piece_on(sq), sq, occ_without_king);
+    checker = sq;
+    ++checker_count;
+  }
+  const Bitboard king_dests = KingEffectBB[ksq].and_not(pos.by_color(Us)).and_not(checked);
+  out                       = write_moves(out, board_move_base(ksq, pos.piece_on(ksq)), king_dests);
+  if (checker_count != 1) return out;
+
+  const Bitboard between = BetweenBB[BetweenIndex[checker][ksq]];
+  const Bitboard target  = between | SquareBB[checker];
+  out                    = generate_board_moves<Us, All, true>(pos, out, target, target);
+  return generate_drops<Us>(pos, out, between);
+}
+
+}  // namespace
+
+#define MOVEGEN_INSTANCE(name, body, all)                         \
+  template <Color Us>                                             \
+  ScoredMove* name(const Position& pos, ScoredMove* out) {        \
+    return body<Us, all>(pos, out);                               \
+  }                                                               \
+  template ScoredMove* name<Black>(const Position&, ScoredMove*); \
+  template ScoredMove* name<White>(const Position&, ScoredMove*);
+
+MOVEGEN_INSTANCE(generate_quiets, quiets, false)
+MOVEGEN_INSTANCE(generate_quiets_all, quiets, true)
+MOVEGEN_INSTANCE(generate_captures_pawn_promotions, captures_pawn_promotions, false)
+MOVEGEN_INSTANCE(generate_captures_pawn_promotions_all, captures_pawn_promotions, true)
+MOVEGEN_INSTANCE(generate_evasions, evasions, false)
+MOVEGEN_INSTANCE(generate_evasions_all, evasions, true)
+MOVEGEN_INSTANCE(generate_non_evasions, non_evasions, false)
+MOVEGEN_INSTANCE(generate_non_evasions_all, non_evasions, true)
+
+#undef MOVEGEN_INSTANCE
+
+}  // namespace MoveGen
