@@ -330,3 +330,10 @@ TEST(PositionQuery, AttackersOfSquareBothColours) {
         t.pos.attackers_of_square_both(sq, occ),
         t.pos.attackers_of_square(Black, sq, occ) | t.pos.attackers_of_square(White, sq, occ));
 }
+
+TEST(PositionQuery, IsMated) {
+  EXPECT_FALSE(TestPosition().pos.is_mated());
+  // A gold on 1b backed by a pawn covers every square of the king on 1a.
+  EXPECT_TRUE(TestPosition("8k/8G/8P/9/9/9/9/9/4K4 w - 1").pos.is_mated());
+  EXPECT_FALSE(TestPosition("8k/8G/9/9/9/9/9/9/4K4 w - 1").pos.is_mated());
+}
