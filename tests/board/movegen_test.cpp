@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,8 +35,6 @@ std::vector<std::string> split(const std::string& words) {
   for (std::string w; in >> w;) out.push_back(w);
   return out;
 }
-
-std::multiset<Move> as_set(const std::vector<Move>& moves) { return {moves.begin(), moves.end()}; }
 
 TEST(MoveGen, StartPositionOrder) {
   TestPosition tp;
