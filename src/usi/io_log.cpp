@@ -42,6 +42,7 @@ class EchoStreamBuf : public std::streambuf {
     return c;
   }
   int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     int_type result = wrapped_->sputc(traits_type::to_char_type(c));
     log(c, "<< ");
     return result;

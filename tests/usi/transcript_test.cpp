@@ -12,6 +12,7 @@
 //   > command          send the line to standard input, once every expectation above is met
 //   < text             an output line equal to text, at or after the current output point
 //   = text             the output line right after the last matched one equals text
+//                      ("=" alone: an empty line)
 //   ~ regex            like "<", the whole line matching the ECMAScript regex
 //   ! regex            no output line of the whole run matches the regex
 //   ? name             after the exit, file `name` holds exactly the "|" lines that follow
