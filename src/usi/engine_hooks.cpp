@@ -1,5 +1,6 @@
 #include "usi/engine_hooks.h"
 
+#include "search/search_options.h"
 #include "search/thread.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -8,12 +9,8 @@ namespace Hooks {
 
 void resize_pool(int64_t threads) { Threads.resize(size_t(threads)); }
 void resize_hash(int64_t size_mb) { TT.resize(size_t(size_mb)); }
-void define_search_options() {}
-void clear_search() {
-  Threads.main()->wait_until_idle();
-  TT.clear();
-  Threads.clear_tables();
-}
+void define_search_options() { Search::init_options(Options); }
+void clear_search() { Search::clear(); }
 void set_stop(bool stop) { Threads.stop.store(stop, std::memory_order_release); }
 void wait_until_idle() { Threads.main()->wait_until_idle(); }
 void stamp_search_start() {
