@@ -1,6 +1,5 @@
 #include "board/bitboard.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 Bitboard SquareBB[82];
@@ -82,10 +81,9 @@ Bitboard occupancy_of_subset(const Bitboard& mask, uint64_t i) {
 uint64_t find_magic(const Bitboard& mask, int n, XorshiftRandom& rng) {
   if (n == 0) return 0;
   const uint64_t word = mask.merge();
-  bool used[128];
   for (;;) {
     const uint64_t magic = rng.next() & rng.next() & rng.next();
-    std::fill(used, used + 128, false);
+    bool used[128] = {};
     bool ok = true;
     for (uint64_t i = 0; ok && i < (1ULL << n); ++i) {
       const Bitboard occ   = occupancy_of_subset(mask, i);

@@ -135,6 +135,7 @@ bool Position::set_from_sfen(const std::string& sfen, PositionState* st, NodeCou
   in.skip_blanks();
   if (in.pos < sfen.size() && sfen[in.pos] == '-') {
     ++in.pos;
+    if (!in.at_blank_or_end()) return reject("an empty hand is a lone '-'");
   } else {
     int count = 0;
     for (; !in.at_blank_or_end(); ++in.pos) {
