@@ -83,8 +83,8 @@ uint64_t find_magic(const Bitboard& mask, int n, XorshiftRandom& rng) {
   const uint64_t word = mask.merge();
   for (;;) {
     const uint64_t magic = rng.next() & rng.next() & rng.next();
-    bool used[128] = {};
-    bool ok = true;
+    bool used[128]       = {};
+    bool ok              = true;
     for (uint64_t i = 0; ok && i < (1ULL << n); ++i) {
       const Bitboard occ   = occupancy_of_subset(mask, i);
       const uint64_t index = (((occ.p[0] | occ.p[1]) & word) * magic) >> (64 - n);
