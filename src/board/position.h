@@ -160,6 +160,8 @@ class Position {
   friend std::ostream& operator<<(std::ostream& os, const Position& pos);
 
  private:
+  friend struct SfenParser;
+
   template <bool All>
   bool pseudo_legal(Move m) const;
   void set_checking_squares(PositionState* st) const;
