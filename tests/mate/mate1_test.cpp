@@ -43,6 +43,8 @@ struct MateCase {
   const char* name;
   const char* sfen;
   const char* expected;  // "" when no mate is proven
+  // From White's side, when ascending order picks another of several mates.
+  const char* expected_flipped = nullptr;
 };
 
 // All with Black to move against White's king.
@@ -65,12 +67,15 @@ const MateCase mate_cases[] = {
      ""},
     {"a candidate stepping off its line gives double check", "3lkg3/3p5/4S4/6N2/9/9/9/4L4/K8 b - 1",
      "5c4b"},
+    {"a silver that mates only promoted", "2k6/9/2S6/1N7/2+R6/3K5/9/9/9 b - 1", "7c7b+"},
+    {"a silver that mates unpromoted", "8k/9/7PS/7NR/9/4K4/9/9/9 b - 1", "1c1b", "9g8h"},
     // Distance checks.
     {"a lance drop two squares in front", "7lk/7p1/9/9/9/9/9/9/4K4 b RL 1", "L*1c"},
     {"a rook drop two squares in front", "7lk/7p1/9/9/9/9/9/9/4K4 b R 1", "R*1c"},
     {"a pawn could be dropped in between", "7lk/7p1/9/9/9/9/9/9/4K4 b RLp 1", ""},
     {"the defender's own pawn bars the drop in between", "7lk/7p1/9/9/8p/9/9/9/4K4 b RLp 1",
      "L*1c"},
+    {"a silver takes the rook two squares in front", "7lk/7s1/9/9/9/9/9/9/4K4 b R 1", ""},
     {"a silver could be dropped in between", "7lk/7p1/9/9/9/9/9/9/4K4 b RLs 1", ""},
     {"a rook from the zone promotes two squares away", "3lkl3/9/8R/9/9/9/9/9/4K4 b - 1", "1c5c+"},
     {"a dragon moves without promotion", "3lkl3/9/8+R/9/9/9/9/9/4K4 b - 1", "1c5c"},
@@ -78,6 +83,11 @@ const MateCase mate_cases[] = {
     {"a pawn off the king's file promotes into double check",
      "3lk1g2/3sgPS2/9/7B1/9/9/9/9/4K4 b - 1", "4b4a+"},
     {"a pawn on the king's file uncovers nothing", "3lkg3/9/4P4/9/9/9/9/4L4/K8 b - 1", ""},
+    {"a double check while the defender holds a silver and a lance",
+     "6n2/8k/9/5BR1P/9/9/7K1/2B6/9 b S3Psl 1", "3d3b+"},
+    {"a horse steps off the rook's line", "3R1+B1k1/9/9/7G1/9/9/9/9/2K6 b G 1", "4a2c"},
+    {"a knight jumps off the dragon's line and promotes", "9/6p1k/5LN1N/8+R/8G/4K4/9/9/9 b - 1",
+     "1c2a+"},
 };
 
 class MateInOne : public ::testing::Test {
@@ -98,7 +108,9 @@ TEST_F(MateInOne, HandBuiltCasesFromBothSides) {
 
     const std::string other = mate_test::to_sfen(mate_test::flipped(board_of(tp.pos)));
     TestPosition flipped(other);
-    EXPECT_EQ(flipped.pos.mate_in_one(), rotated(expected)) << c.name << ": " << other;
+    const Move16 expected_white =
+        c.expected_flipped ? move16(c.expected_flipped) : rotated(expected);
+    EXPECT_EQ(flipped.pos.mate_in_one(), expected_white) << c.name << ": " << other;
   }
 }
 
