@@ -129,7 +129,8 @@ class Position {
   bool is_pseudo_legal_move(Move m) const { return pseudo_legal<false>(m); }
   bool is_pseudo_legal_move_all(Move m) const { return pseudo_legal<true>(m); }
 
-  // ---- mate in one (src/mate/): a move that mates at once, 0 when none is proven
+  // ---- mate in one (src/mate/): a move that mates at once, 0 when none is proven;
+  // asked only when the side to move is not in check
   Move16 mate_in_one() const;
   template <Color Us>
   Move16 mate_in_one() const;
