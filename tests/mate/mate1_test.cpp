@@ -86,6 +86,12 @@ const MateCase mate_cases[] = {
     {"a double check while the defender holds a silver and a lance",
      "6n2/8k/9/5BR1P/9/9/7K1/2B6/9 b S3Psl 1", "3d3b+"},
     {"a horse steps off the rook's line", "3R1+B1k1/9/9/7G1/9/9/9/9/2K6 b G 1", "4a2c"},
+    {"a gold in hand could block the uncovered rook", "3R1+B1k1/9/9/7G1/9/9/9/9/2K6 b Gg 1", ""},
+    {"a pawn in hand could block the uncovered rook", "3R1+B1k1/9/9/7G1/9/9/9/9/2K6 b Gp 1", ""},
+    {"a silver could step in front of the uncovered rook", "3R1+B1k1/7s1/9/7G1/9/9/9/9/2K6 b G 1",
+     ""},
+    {"a silver guards the vacated square and taking it checks",
+     "3R1+B1k1/6s2/9/7G1/9/9/9/9/2K6 b - 1", ""},
     {"a knight jumps off the dragon's line and promotes", "9/6p1k/5LN1N/8+R/8G/4K4/9/9/9 b - 1",
      "1c2a+"},
 };
@@ -132,4 +138,12 @@ TEST_F(MateInOne, MirrorPropertyOnGeneratedPositions) {
     EXPECT_EQ(m != 0, other.mate_in_one() != 0) << pos.to_sfen();
   }
   EXPECT_GT(mates, 0);
+}
+
+// The tables hold 81 king squares; without a king to mate there is nothing to find.
+TEST_F(MateInOne, NoKingToMate) {
+  for (const char* sfen : {"9/9/9/9/9/9/9/9/4K4 b G 1", "9/9/9/9/9/9/9/9/4k4 w GR 1"}) {
+    TestPosition tp(sfen);
+    EXPECT_EQ(tp.pos.mate_in_one(), 0) << sfen;
+  }
 }
