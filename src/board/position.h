@@ -136,10 +136,11 @@ class Position {
   Move16 mate_in_one() const;
   // Whether king kc escapes a check from `to` whose piece, still on `ignore`,
   // covers `avoid`; the second form admits capturing the checker next to it.
-  bool king_has_flight(Color kc, Square ignore, Square to, const Bitboard& avoid,
-                       const Bitboard& occupied) const;
-  bool king_has_flight_or_capture(Color kc, Square ignore, Square to, const Bitboard& avoid,
-                                  const Bitboard& occupied) const;
+  // (Defined with the detector, in mate/mate_queries.h.)
+  inline bool king_has_flight(Color kc, Square ignore, Square to, const Bitboard& avoid,
+                              const Bitboard& occupied) const;
+  inline bool king_has_flight_or_capture(Color kc, Square ignore, Square to, const Bitboard& avoid,
+                                         const Bitboard& occupied) const;
   template <Color C>
   Bitboard slider_effects(const Bitboard& occupied) const;
   template <Color C>
