@@ -274,38 +274,16 @@ const char* side_text(const Position& pos) {
   return pos.side_to_move() == Black ? "black" : "white";
 }
 
-// ---------------------------------------------------------------- piece placement
-
-void Position::put_piece(Square sq, Piece pc) {
-  board_[sq] = pc;
-  by_color_[color_of(pc)] ^= SquareBB[sq];
-  by_type_[0] ^= SquareBB[sq];
-  by_type_[type_of(pc)] ^= SquareBB[sq];
-}
-
-void Position::remove_piece(Square sq, Piece pc) {
-  board_[sq] = NO_PIECE;
-  by_color_[color_of(pc)] ^= SquareBB[sq];
-  by_type_[0] ^= SquareBB[sq];
-  by_type_[type_of(pc)] ^= SquareBB[sq];
-}
-
-void Position::update_composites() {
-  by_type_[GOLDS] = by_type_[GOLD] | by_type_[PRO_PAWN] | by_type_[PRO_LANCE] |
-                    by_type_[PRO_KNIGHT] | by_type_[PRO_SILVER];
-  by_type_[HDK]          = by_type_[HORSE] | by_type_[DRAGON] | by_type_[KING];
-  by_type_[BISHOP_HORSE] = by_type_[BISHOP] | by_type_[HORSE];
-  by_type_[ROOK_DRAGON]  = by_type_[ROOK] | by_type_[DRAGON];
-  by_type_[SILVER_HDK]   = by_type_[SILVER] | by_type_[HDK];
-  by_type_[GOLDS_HDK]    = by_type_[GOLDS] | by_type_[HDK];
-}
-
 // ---------------------------------------------------------------- make and unmake
 
 template <Color Us>
 void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
   constexpr Color Them = ~Us;
-  if (thread_) thread_->nodes.fetch_add(1, std::memory_order_relaxed);
+  // Only the owning thread writes its counter: a plain load and store keep it
+  // atomic for the readers without the cost of a locked increment.
+  if (thread_)
+    thread_->nodes.store(thread_->nodes.load(std::memory_order_relaxed) + 1,
+                         std::memory_order_relaxed);
 
   PositionState* const old = st_;
   new_state->previous      = old;

@@ -244,6 +244,31 @@ inline void Position::set_checking_squares(PositionState* st) const {
   st->checking_squares[DRAGON]     = rook | KingEffectBB[eksq];
 }
 
+inline void Position::put_piece(Square sq, Piece pc) {
+  board_[sq] = pc;
+  by_color_[color_of(pc)] ^= SquareBB[sq];
+  by_type_[0] ^= SquareBB[sq];
+  by_type_[type_of(pc)] ^= SquareBB[sq];
+}
+
+inline void Position::remove_piece(Square sq, Piece pc) {
+  board_[sq] = NO_PIECE;
+  by_color_[color_of(pc)] ^= SquareBB[sq];
+  by_type_[0] ^= SquareBB[sq];
+  by_type_[type_of(pc)] ^= SquareBB[sq];
+}
+
+// The composite sets are rebuilt from the plain ones after every change.
+inline void Position::update_composites() {
+  by_type_[GOLDS] = by_type_[GOLD] | by_type_[PRO_PAWN] | by_type_[PRO_LANCE] |
+                    by_type_[PRO_KNIGHT] | by_type_[PRO_SILVER];
+  by_type_[HDK]          = by_type_[HORSE] | by_type_[DRAGON] | by_type_[KING];
+  by_type_[BISHOP_HORSE] = by_type_[BISHOP] | by_type_[HORSE];
+  by_type_[ROOK_DRAGON]  = by_type_[ROOK] | by_type_[DRAGON];
+  by_type_[SILVER_HDK]   = by_type_[SILVER] | by_type_[HDK];
+  by_type_[GOLDS_HDK]    = by_type_[GOLDS] | by_type_[HDK];
+}
+
 inline void Position::update_check_info(PositionState* st) const {
   st->king_line_blockers[White] = line_blockers(Black, king_square_[White], st->pinners[White]);
   st->king_line_blockers[Black] = line_blockers(White, king_square_[Black], st->pinners[Black]);

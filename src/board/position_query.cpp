@@ -3,6 +3,7 @@
 // repetition and the entering-king declaration.
 #include <algorithm>
 
+#include "board/movegen.h"
 #include "board/position.h"
 
 namespace {
@@ -89,6 +90,11 @@ bool Position::pawn_drop_not_mate(Square sq) const {
   for (Square e : escapes)
     if (attackers_of_square(us, e, occ_after).empty()) return true;
   return false;
+}
+
+bool Position::is_mated() const {
+  MoveList list;
+  return MoveGen::generate_legal(*this, list.moves) == list.moves;
 }
 
 Move Position::move_from_move16(Move16 m16) const {

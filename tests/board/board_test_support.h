@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/bitboard.h"
+#include "board/evaluate.h"
 #include "board/position.h"
 
 inline void init_board_once() {
@@ -41,3 +44,96 @@ struct TestPosition {
     --ply;
   }
 };
+
+// Every pseudo-legal move (all rules), found by trying every 16-bit move form
+// with a piece of the side to move or a drop: slow, but independent of the generators.
+inline std::vector<Move> brute_force_pseudo_legal_moves(const Position& pos) {
+  std::vector<Move> moves;
+  const Color us = pos.side_to_move();
+  for (Square to = 0; to < 81; ++to) {
+    for (PieceType t = PAWN; t <= GOLD; ++t) {
+      const Move m = pos.move_from_move16(Move16(to | t << 7 | MOVE_DROP));
+      if (pos.is_pseudo_legal_move_all(m)) moves.push_back(m);
+    }
+    for (Square from : pos.by_color(us))
+      for (Move promote : {Move(0), MOVE_PROMOTE}) {
+        const Move m = pos.move_from_move16(Move16(to | from << 7 | promote));
+        if (pos.is_pseudo_legal_move_all(m)) moves.push_back(m);
+      }
+  }
+  return moves;
+}
+
+inline std::vector<Move> brute_force_legal_moves(const Position& pos) {
+  std::vector<Move> moves;
+  for (Move m : brute_force_pseudo_legal_moves(pos))
+    if (pos.is_legal_move(m)) moves.push_back(m);
+  return moves;
+}
+
+// The current record against one derived from the board alone, and the
+// material against a full count.
+inline void expect_state_consistent(const Position& pos) {
+  PositionState fresh{};
+  pos.derive_state(&fresh);
+  const PositionState& st = *pos.state();
+  ASSERT_EQ(st.board_key, fresh.board_key) << pos.to_sfen();
+  ASSERT_EQ(st.hand_key, fresh.hand_key) << pos.to_sfen();
+  ASSERT_EQ(st.hand, fresh.hand) << pos.to_sfen();
+  ASSERT_EQ(st.checkers, fresh.checkers) << pos.to_sfen();
+  for (Color c : {Black, White}) {
+    ASSERT_EQ(st.king_line_blockers[c], fresh.king_line_blockers[c]) << pos.to_sfen();
+    ASSERT_EQ(st.pinners[c], fresh.pinners[c]) << pos.to_sfen();
+  }
+  for (int t = 1; t < 15; ++t) ASSERT_EQ(st.checking_squares[t], fresh.checking_squares[t]);
+  ASSERT_EQ(st.material, Eval::material_from_scratch(pos)) << pos.to_sfen();
+}
+
+// The positions of the perft reference file with their counts (-1: not computed).
+struct PerftCase {
+  std::string sfen;
+  int64_t counts[3];
+};
+
+inline std::vector<PerftCase> perft_reference() {
+  std::vector<PerftCase> cases;
+  std::ifstream in(std::string(REFERENCE_DIR) + "/perft.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    PerftCase c;
+    std::string count;
+    std::getline(fields, c.sfen, '|');
+    for (int64_t& n : c.counts) {
+      std::getline(fields, count, '|');
+      n = std::stoll(count);
+    }
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+// A move of the position from its USI text ("7g7f", "8h2b+", "P*5e"), checked
+// by the pseudo-legality and legality tests; move_none when either refuses.
+inline Move usi_move(const Position& pos, const std::string& text) {
+  auto square = [&](size_t i) { return Square((text[i] - '1') * 9 + (text[i + 1] - 'a')); };
+  Move16 m16;
+  if (text[1] == '*') {
+    const PieceType t = type_of(Piece(std::string(PieceToCharBW).find(text[0])));
+    m16               = Move16(square(2) | t << 7 | MOVE_DROP);
+  } else {
+    m16 = Move16(square(2) | square(0) << 7 | (text.size() == 5 ? MOVE_PROMOTE : 0));
+  }
+  const Move m = pos.move_from_move16(m16);
+  return pos.is_pseudo_legal_move_all(m) && pos.is_legal_move(m) ? m : move_none;
+}
+
+// Plays a line of USI moves, each of which must be legal.
+inline void play_line(TestPosition& t, const std::vector<std::string>& line) {
+  for (const std::string& text : line) {
+    const Move m = usi_move(t.pos, text);
+    ASSERT_NE(m, move_none) << text << " in " << t.pos.to_sfen();
+    t.play(m);
+  }
+}

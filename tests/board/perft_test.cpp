@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,50 +17,90 @@ uint64_t perft_total(const std::string& sfen, int depth) {
   return Search::perft_divide(tp.pos, depth, out);
 }
 
-struct PerftCase {
+// Checkmating pawn drops on the last ply of a `depth`-ply tree. The reference counts take
+// them for legal moves; the rules forbid them, and our generators leave them out.
+uint64_t pawn_drop_mates_on_last_ply(TestPosition& tp, int depth) {
+  Position& pos  = tp.pos;
+  uint64_t found = 0;
+  if (depth == 1) {
+    const Color us       = pos.side_to_move();
+    const Bitboard sq_bb = PawnEffectBB[pos.king_square(~us)][~us] & pos.empties();
+    if (!hand_exists(pos.hand(us), PAWN) || !sq_bb) return 0;
+    const Square sq = sq_bb.lsb();
+    if (pos.pieces(us, PAWN) & FILE_BB[file_of[sq]]) return 0;
+    const Move drop = make_move_drop(PAWN, sq, us);
+    if (pos.in_check() && !(pos.checkers().exactly_one() &&
+                            between_bb(pos.checkers().lsb(), pos.king_square(us)).test(sq)))
+      return 0;
+    tp.play(drop);
+    MoveList replies;
+    found = MoveGen::generate_legal_all(pos, replies.begin()) == replies.begin();
+    tp.undo(drop);
+    return found;
+  }
+  MoveList list;
+  ScoredMove* end = MoveGen::generate_legal_all(pos, list.begin());
+  for (ScoredMove* it = list.begin(); it != end; ++it) {
+    tp.play(it->move);
+    found += pawn_drop_mates_on_last_ply(tp, depth - 1);
+    tp.undo(it->move);
+  }
+  return found;
+}
+
+struct KnownCount {
   const char* name;
   const char* sfen;
-  std::vector<uint64_t> counts;  // depth 1, 2, ...
+  int depth;
+  uint64_t reference;
+  uint64_t pawn_drop_mates;  // on the last ply, counted by the reference
 };
 
 TEST(Perft, KnownCounts) {
-  const std::string max_moves = "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1";
-  std::vector<PerftCase> cases = {
-      {"start", SFEN_HIRATE, {30, 900, 25470, 719731}},
-      {"matsuri", SFEN_MATSURI, {207, 28684, 4809015}},
-      {"most moves", max_moves.c_str(), {593, 105677}},
+  std::vector<KnownCount> cases = {
+      {"start", SFEN_HIRATE, 1, 30, 0},
+      {"start", SFEN_HIRATE, 2, 900, 0},
+      {"start", SFEN_HIRATE, 3, 25470, 0},
+      {"start", SFEN_HIRATE, 4, 719731, 0},
+      {"matsuri", SFEN_MATSURI, 1, 207, 0},
+      {"matsuri", SFEN_MATSURI, 2, 28684, 0},
+      {"matsuri", SFEN_MATSURI, 3, 4809015, 0},
+      {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 1, 593, 0},
+      {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 2, 105677, 0},
   };
 #ifndef ENGINE_SANITIZED
-  cases[0].counts.push_back(19861490);
-  cases[2].counts.push_back(53399737);
+  cases.push_back({"start", SFEN_HIRATE, 5, 19861490, 0});
+  cases.push_back(
+      {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 3, 53399737, 6369});
 #endif
-  for (const PerftCase& c : cases)
-    for (size_t d = 0; d < c.counts.size(); ++d)
-      EXPECT_EQ(perft_total(c.sfen, int(d + 1)), c.counts[d]) << c.name << " depth " << d + 1;
+  for (const KnownCount& c : cases)
+    EXPECT_EQ(perft_total(c.sfen, c.depth) + c.pawn_drop_mates, c.reference)
+        << c.name << " depth " << c.depth;
 }
 
 TEST(Perft, ReferencePositions) {
-  std::ifstream file(std::string(REFERENCE_DIR) + "/perft.txt");
-  ASSERT_TRUE(file) << "missing perft reference";
-  std::string line;
-  int positions = 0;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::stringstream ss(line);
-    for (std::string f; std::getline(ss, f, '|');) fields.push_back(f);
-    ASSERT_EQ(fields.size(), 4u) << line;
-    for (int d = 1; d <= 3; ++d) {
-      const long long expected = std::stoll(fields[d]);
-      if (expected < 0) continue;
+  const std::vector<PerftCase> cases = perft_reference();
+  ASSERT_GE(cases.size(), 80u);
+  for (const PerftCase& c : cases)
+    for (int depth = 1; depth <= 3; ++depth) {
+      if (c.counts[depth - 1] < 0) continue;
 #ifdef ENGINE_SANITIZED
-      if (d == 3) continue;
+      if (depth == 3) continue;
 #endif
-      EXPECT_EQ(perft_total(fields[0], d), uint64_t(expected)) << fields[0] << " depth " << d;
+      TestPosition tp(c.sfen);
+      const uint64_t mates = pawn_drop_mates_on_last_ply(tp, depth);
+      EXPECT_EQ(perft_total(c.sfen, depth) + mates, uint64_t(c.counts[depth - 1]))
+          << c.sfen << " depth " << depth;
     }
-    ++positions;
-  }
-  EXPECT_GT(positions, 0);
+}
+
+TEST(Perft, PawnDropMatesAreNotCounted) {
+  // The pawn drop on 1c would mate: it is no legal move.
+  TestPosition tp("R5+B2/2K1S1SSk/9/9/7p1/9/9/9/1L1L1L3 b RBGSNLP3g3n16p 3");
+  EXPECT_EQ(pawn_drop_mates_on_last_ply(tp, 1), 1u);
+  MoveList list;
+  ScoredMove* end = MoveGen::generate_legal_all(tp.pos, list.begin());
+  for (ScoredMove* it = list.begin(); it != end; ++it) EXPECT_NE(move_to_usi(it->move), "P*1c");
 }
 
 TEST(Perft, DivideListsEachRootMoveThenTheTotal) {
@@ -70,13 +109,15 @@ TEST(Perft, DivideListsEachRootMoveThenTheTotal) {
   EXPECT_EQ(Search::perft_divide(tp.pos, 1, out), 30u);
   const std::string text = out.str();
   EXPECT_EQ(text.rfind("1g1f: 1\n2g2f: 1\n", 0), 0u) << text;
-  EXPECT_NE(text.find("\n6i7h: 1\n\nNodes searched: 30\n\n"), std::string::npos) << text;
-  EXPECT_EQ(text.size(), text.find("Nodes searched: 30\n\n") + 20);
+  const std::string tail = "\n6i7h: 1\n\nNodes searched: 30\n\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 
   std::ostringstream out3;
   EXPECT_EQ(Search::perft_divide(tp.pos, 3, out3), 25470u);
-  EXPECT_NE(out3.str().find("7g7f: "), std::string::npos);
+  EXPECT_NE(out3.str().find("\n8g8f: 900\n"), std::string::npos) << out3.str();
   EXPECT_EQ(tp.pos.to_sfen(), SFEN_HIRATE);
+  EXPECT_EQ(Search::perft(tp.pos, 2), 900u);
 }
 
 }  // namespace
