@@ -68,8 +68,8 @@ TEST(Perft, KnownCounts) {
       {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 1, 593, 0},
       {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 2, 105677, 0},
   };
-#ifndef ENGINE_SANITIZED
   cases.push_back({"start", SFEN_HIRATE, 5, 19861490, 0});
+#ifndef ENGINE_SANITIZED
   cases.push_back(
       {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 3, 53399737, 6369});
 #endif
