@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "mate/mate_tables.h"
+
 Bitboard SquareBB[82];
 uint8_t Effect8::direc_table[82][82];
 Bitboard BishopEffectMask[2][82];
@@ -263,4 +265,5 @@ void init_bitboard_tables() {
   init_between();
   init_lines();
   init_check_candidates();
+  Mate::init_tables();
 }

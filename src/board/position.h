@@ -129,6 +129,21 @@ class Position {
   bool is_pseudo_legal_move(Move m) const { return pseudo_legal<false>(m); }
   bool is_pseudo_legal_move_all(Move m) const { return pseudo_legal<true>(m); }
 
+  // ---- mate in one (src/mate/): a move that mates at once, 0 when none is proven
+  Move16 mate_in_one() const;
+  template <Color Us>
+  Move16 mate_in_one() const;
+  // Whether king kc escapes a check from `to` whose piece, still on `ignore`,
+  // covers `avoid`; the second form admits capturing the checker next to it.
+  bool king_has_flight(Color kc, Square ignore, Square to, const Bitboard& avoid,
+                       const Bitboard& occupied) const;
+  bool king_has_flight_or_capture(Color kc, Square ignore, Square to, const Bitboard& avoid,
+                                  const Bitboard& occupied) const;
+  template <Color C>
+  Bitboard slider_effects(const Bitboard& occupied) const;
+  template <Color C>
+  Bitboard effects_near_king(Square left_out, const Bitboard& occupied) const;
+
   // ---- making moves
   // gives_check must be move_gives_check(m) evaluated before the move.
   void make_move(Move m, PositionState* new_state, bool gives_check);

@@ -6,6 +6,7 @@
 
 #include "board/evaluate.h"
 #include "board/movegen.h"
+#include "usi/command_input.h"
 #include "usi/commands.h"
 #include "usi/engine_hooks.h"
 #include "usi/identification.h"
@@ -142,6 +143,7 @@ const std::map<std::string, Handler> command_handlers = {
 
 void command_loop(int argc, const char* const argv[]) {
   std::deque<std::string> queue = command_queue(argc, argv);
+  start_command_input();
   // A defined position from the first command on: the one "isready" leaves.
   LoopState loop;
   reset_to_start(loop.pos, loop.states);
@@ -150,7 +152,7 @@ void command_loop(int argc, const char* const argv[]) {
     if (!queue.empty()) {
       command = queue.front();
       queue.pop_front();
-    } else if (!std::getline(std::cin, command)) {
+    } else if (!read_command_line(command)) {
       command = "quit";
     }
     std::istringstream is(command);

@@ -1,0 +1,100 @@
+// Checks from two or three squares away through an empty neighbour of the
+// king, by a bishop, rook or lance, dropped or moved there.
+#include "mate/mate_search.h"
+
+namespace Mate {
+
+template <Color Us>
+Move16 MateSearch<Us>::distance_checks() const {
+  const Bitboard& near             = KingEffectBB[k];
+  const Bitboard(&attackers)[8][2] = NearKingAttackerBB[k];
+
+  // Our step pieces' cover near the king, then the sliders'.
+  Bitboard cov_steps = pos.pieces(Us, PAWN).template shift_forward<Us>();
+  for (Square s : pos.pieces(Us, KNIGHT) & attackers[KNIGHT - 1][Us])
+    cov_steps |= KnightEffectBB[s][Us];
+  for (Square s : pos.pieces(Us, SILVER) & attackers[SILVER - 1][Us])
+    cov_steps |= SilverEffectBB[s][Us];
+  for (Square s : pos.pieces(Us, GOLDS) & attackers[GOLD - 1][Us]) cov_steps |= GoldEffectBB[s][Us];
+  for (Square s : pos.pieces(Us, HDK) & attackers[KING - 1][Us]) cov_steps |= KingEffectBB[s];
+  Bitboard cov = cov_steps;
+  for (Square s : pos.pieces(Us, LANCE) & attackers[LANCE - 1][Us]) cov |= lance_effect(Us, s, occ);
+  for (Square s : pos.pieces(Us, BISHOP_HORSE) & attackers[BISHOP - 1][Us])
+    cov |= bishop_effect(s, occ);
+  for (Square s : pos.pieces(Us, ROOK_DRAGON) & attackers[ROOK - 1][Us]) cov |= rook_effect(s, occ);
+
+  const Bitboard free_sq = near.and_not(theirs);
+  const int uncovered    = free_sq.and_not(cov).popcount();
+  if (uncovered > 3) return 0;
+  const Bitboard empty_near = near.and_not(occ);
+  const uint8_t front_dir   = Us == Black ? 16 : 8;
+
+  // A slider dropped on s mates when every free neighbour is covered by our
+  // other pieces or by its own line.
+  auto drop_covers = [&](Square s, const Bitboard& line) {
+    const Bitboard cover = cov_steps | pos.template slider_effects<Us>(occ | SquareBB[s]);
+    return free_sq.and_not(cover | line).empty();
+  };
+
+  for (Square n : empty_near) {
+    const Square s2 = StepBeyond[k][n];
+    if (s2 == SQ_NONE || ours.test(s2)) continue;
+    if (holds_pawns()) {
+      if (!defender_pawn_on_file(n)) continue;
+      if (pos.piece_on(s2) == make_piece(Them, PAWN) && file_of[s2] == file_of[n]) continue;
+    }
+    const uint8_t d       = dir(k, n);
+    const bool diagonal   = d & 0xa5;
+    const bool lance_case = !diagonal && hand_exists(our_hand, LANCE) && d == front_dir;
+    const PieceType pt    = diagonal ? BISHOP : lance_case ? LANCE : ROOK;
+    const bool try_drop   = !occ.test(s2) && (diagonal ? hand_exists(our_hand, BISHOP)
+                                                       : lance_case || hand_exists(our_hand, ROOK));
+    auto line_of = [&](Square s) { return diagonal ? BishopStepEffectBB[s] : RookStepEffectBB[s]; };
+
+    if (try_drop &&
+        reach_ok(n, pos.attackers_of_square(Them, n, occ).and_not(SquareBB[k]), pinned) &&
+        capture_ok(s2, occ, pinned)) {
+      if (drop_covers(s2, line_of(s2))) return drop_move(pt, s2);
+      // n and s2 are already known to be out of every defender's reach.
+      if (uncovered <= 2) {
+        const Square s3 = StepBeyond[n][s2];
+        if (s3 != SQ_NONE && !occ.test(s3) && !(holds_pawns() && !defender_pawn_on_file(s2)) &&
+            capture_ok(s3, occ, pinned) && drop_covers(s3, line_of(s3)))
+          return drop_move(pt, s3);
+      }
+    }
+
+    // Board moves to s2.
+    Bitboard movers;
+    if (diagonal) {
+      movers = (pos.pieces(Us, BISHOP_HORSE) & bishop_effect(s2, occ)) |
+               (pos.pieces(Us, HORSE) & KingEffectBB[s2]);
+    } else {
+      movers = (pos.pieces(Us, ROOK_DRAGON) & rook_effect(s2, occ)) |
+               (pos.pieces(Us, DRAGON) & KingEffectBB[s2]);
+      if (d == front_dir) movers |= pos.pieces(Us, LANCE) & lance_effect(Them, s2, occ);
+    }
+    for (Square from : movers) {
+      if (!own_pin_ok(from, s2)) continue;
+      const Bitboard occ_v = occ.and_not(SquareBB[from]);
+      const Bitboard& Q    = pinned;
+      const Bitboard blockers =
+          pos.attackers_of_square(Them, n, occ_v).and_not(SquareBB[k] | SquareBB[s2]);
+      if (!reach_ok(n, blockers, Q) || !capture_ok(s2, occ_v, Q)) continue;
+      const PieceType moving = type_of(pos.piece_on(from));
+      const bool promotes    = moving != LANCE && moving < PROMOTE && can_promote(from, s2);
+      const Bitboard avoid   = diagonal || moving == DRAGON || promotes
+                                   ? RookStepEffectBB[s2] | BishopStepEffectBB[s2]
+                                   : RookStepEffectBB[s2];
+      const Bitboard escapes = near.and_not(
+          pos.template effects_near_king<Us>(from, occ_v | SquareBB[s2]) | theirs | avoid);
+      if (escapes.empty()) return board_move(from, s2, promotes);
+    }
+  }
+  return 0;
+}
+
+template Move16 MateSearch<Black>::distance_checks() const;
+template Move16 MateSearch<White>::distance_checks() const;
+
+}  // namespace Mate

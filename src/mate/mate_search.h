@@ -1,0 +1,104 @@
+// The working values of one mate-in-one call and the tests its phases share.
+// Each phase is a member; the phases live in mate1.cpp (drops and contact
+// moves), mate_distance.cpp and mate_discovered.cpp. Internal to src/mate/.
+#pragma once
+
+#include "board/position.h"
+#include "mate/mate_queries.h"
+
+namespace Mate {
+
+template <Color Us>
+struct MateSearch {
+  static constexpr Color Them = ~Us;
+
+  explicit MateSearch(const Position& p)
+      : pos(p),
+        k(p.king_square(Them)),
+        b(p.king_square(Us)),
+        our_hand(p.hand(Us)),
+        their_hand(p.hand(Them)),
+        occ(p.pieces()),
+        ours(p.by_color(Us)),
+        theirs(p.by_color(Them)),
+        pinned(p.state()->king_line_blockers[Them] & theirs),
+        own_pinned(p.state()->king_line_blockers[Us] & ours),
+        candidates(p.state()->king_line_blockers[Them] & ours) {}
+
+  const Position& pos;
+  const Square k;  // the defender's king
+  const Square b;  // the attacker's king
+  const Hand our_hand, their_hand;
+  const Bitboard occ, ours, theirs;
+  const Bitboard pinned;      // defender's pieces pinned against its king
+  const Bitboard own_pinned;  // attacker's pieces pinned against its king
+  const Bitboard candidates;  // attacker's pieces whose move may uncover a check
+
+  Move16 drops() const;
+  Move16 contact_first() const;
+  Move16 distance_checks() const;
+  Move16 contact_second() const;
+  Move16 double_checks() const;
+  Move16 discovered_checks() const;
+
+  static uint8_t dir(Square a, Square s) { return Effect8::direc_table[a][s]; }
+  static Move16 board_move(Square from, Square to, bool promote) {
+    return Move16(to | from << 7 | (promote ? MOVE_PROMOTE : 0));
+  }
+  static Move16 drop_move(PieceType pt, Square to) { return Move16(to | pt << 7 | MOVE_DROP); }
+
+  bool can_promote(Square from, Square to) const {
+    return EnemyField[Us].test(from) || EnemyField[Us].test(to);
+  }
+  bool holds_pawns() const { return hand_exists(their_hand, PAWN); }
+  // A defender's pawn on the file of s: a pawn can then not be dropped there.
+  bool defender_pawn_on_file(Square s) const {
+    return bool(pos.pieces(Them, PAWN) & FILE_BB[file_of[s]]);
+  }
+
+  // A move of one of our pinned pieces is legal only along its pin line.
+  bool own_pin_ok(Square from, Square to) const {
+    if (!own_pinned.test(from)) return true;
+    return dir(from, b) != 0 && dir(from, b) == dir(to, b);
+  }
+
+  // No defender's piece of D (each attacking s) other than the king can move
+  // to s: each must be pinned (in Q) and off the ray from the king through s.
+  bool reach_ok(Square s, const Bitboard& D, const Bitboard& Q) const {
+    if (D.empty()) return true;
+    if (D.and_not(Q)) return false;
+    for (Square d : D)
+      if (dir(d, k) != 0 && dir(d, k) == dir(s, k)) return false;
+    return true;
+  }
+
+  bool capture_ok(Square to, const Bitboard& occupied, const Bitboard& Q) const {
+    return reach_ok(to, pos.attackers_of_square(Them, to, occupied).and_not(SquareBB[k]), Q);
+  }
+
+  // Another of our pieces covers `to`, so the king cannot take the checker there.
+  bool defended(Square from, Square to, const Bitboard& occ_v) const {
+    return bool(pos.attackers_of_square(Us, to, occ_v).and_not(SquareBB[from]));
+  }
+
+  // A contact check plus an uncovered one cannot be answered by a capture.
+  bool double_check_shortcut(Square from, Square to) const {
+    return candidates.test(from) && dir(to, k) != dir(from, k);
+  }
+
+  enum ContactTests : int { CHECK = 1, DEFENDED = 2, SHORTCUT = 4, ALL = 7 };
+
+  // The sequence of a contact move in one form: gives check, defended, own
+  // pin, no flight, the double-check shortcut, the capture test.
+  bool contact_mates(Square from, Square to, const Bitboard& avoid, const Bitboard& occ_v,
+                     const Bitboard& Q, int tests) const {
+    if ((tests & CHECK) && !avoid.test(k)) return false;
+    if ((tests & DEFENDED) && !defended(from, to, occ_v)) return false;
+    if (!own_pin_ok(from, to)) return false;
+    if (pos.king_has_flight(Them, from, to, avoid, occ_v)) return false;
+    if ((tests & SHORTCUT) && double_check_shortcut(from, to)) return true;
+    return capture_ok(to, occ_v, Q);
+  }
+};
+
+}  // namespace Mate

@@ -1,0 +1,244 @@
+#include "search/movepick.h"
+
+#include <utility>
+
+#include "board/evaluate.h"
+#include "board/movegen.h"
+#include "search/see.h"
+#include "search/limits.h"
+
+namespace {
+
+enum Stage : int32_t {
+  stage_table_move,
+  stage_generate_captures,
+  stage_winning_captures,
+  stage_killers_and_reply,
+  stage_generate_quiets,
+  stage_quiets,
+  stage_losing_captures,
+
+  stage_evasion_table_move,
+  stage_generate_evasions,
+  stage_evasions,
+
+  stage_threshold_table_move,
+  stage_generate_threshold_captures,
+  stage_threshold_captures,
+
+  stage_quiescence_table_move,
+  stage_generate_quiescence_captures,
+  stage_quiescence_captures,
+  stage_generate_quiet_checks,
+  stage_quiet_checks,
+};
+
+bool all_rules() { return Search::Limits.generate_all_legal_moves; }
+
+// The first entry and every entry at or above limit come first in descending order (stable
+// among equals); the others follow in no particular order.
+void partial_insertion_sort(ScoredMove* begin, ScoredMove* end, int limit) {
+  for (ScoredMove *sorted_end = begin, *p = begin + 1; p < end; ++p)
+    if (p->value >= limit) {
+      ScoredMove tmp = *p, *q;
+      *p             = *++sorted_end;
+      for (q = sorted_end; q != begin && (q - 1)->value < tmp.value; --q) *q = *(q - 1);
+      *q = tmp;
+    }
+}
+
+}  // namespace
+
+bool is_pseudo_legal(const Position& pos, Move m) {
+  return all_rules() ? pos.is_pseudo_legal_move_all(m) : pos.is_pseudo_legal_move(m);
+}
+
+MoveOrderer::MoveOrderer(const Position& p, Move ttm, Depth d, const QuietMoveHistory* qh,
+                         const CaptureMoveHistory* ch, const FollowUpHistory** fu, Move reply,
+                         const Move* killers)
+    : pos(&p), quiet(qh), capture(ch), followups(fu), depth(d) {
+  refutations[0] = {killers[0], 0};
+  refutations[1] = {killers[1], 0};
+  refutations[2] = {reply, 0};
+  stage          = p.in_check() ? stage_evasion_table_move : stage_table_move;
+  tt_move        = ttm && is_pseudo_legal(p, ttm) ? ttm : move_none;
+  stage += tt_move == move_none;
+}
+
+MoveOrderer::MoveOrderer(const Position& p, Move ttm, Depth d, const QuietMoveHistory* qh,
+                         const CaptureMoveHistory* ch, Square rsq)
+    : pos(&p), quiet(qh), capture(ch), followups(nullptr), recapture(rsq), depth(d) {
+  stage   = p.in_check() ? stage_evasion_table_move : stage_quiescence_table_move;
+  tt_move = ttm && is_pseudo_legal(p, ttm) && (d > -5 || move_to(ttm) == rsq) ? ttm : move_none;
+  stage += tt_move == move_none;
+}
+
+MoveOrderer::MoveOrderer(const Position& p, Move ttm, Value th, const CaptureMoveHistory* ch)
+    : pos(&p), quiet(nullptr), capture(ch), followups(nullptr), threshold(th), depth(0) {
+  stage   = stage_threshold_table_move;
+  tt_move = ttm && is_pseudo_legal(p, ttm) && is_capture(p, ttm) && see_at_least(p, ttm, th)
+                ? ttm
+                : move_none;
+  stage += tt_move == move_none;
+}
+
+void MoveOrderer::score_captures() {
+  for (ScoredMove* sm = cur; sm < end; ++sm) {
+    const Piece victim = pos->piece_on(move_to(sm->move));
+    sm->value          = Eval::CapturePieceValue[victim] +
+                (*capture)[move_to(sm->move)][moved_piece_after(sm->move)][victim & 15] / 16;
+  }
+}
+
+void MoveOrderer::score_quiets() {
+  const Color us = pos->side_to_move();
+  for (ScoredMove* sm = cur; sm < end; ++sm)
+    sm->value = quiet_value(*quiet, us, sm->move) + follow_up_value(*followups[0], sm->move) +
+                follow_up_value(*followups[1], sm->move) + follow_up_value(*followups[3], sm->move);
+}
+
+void MoveOrderer::score_evasions() {
+  const Color us = pos->side_to_move();
+  for (ScoredMove* sm = cur; sm < end; ++sm) {
+    const Move m = sm->move;
+    if (is_capture(*pos, m))
+      sm->value = Eval::CapturePieceValue[pos->piece_on(move_to(m))] -
+                  AttackerRank[type_of(pos->piece_on(move_from(m)))];
+    else
+      sm->value = quiet_value(*quiet, us, m) - (1 << 28);  // every capture goes first
+  }
+}
+
+// Best-first selection: the first entry with the greatest value is swapped to cur and taken.
+Move MoveOrderer::take_best() {
+  ScoredMove* best = cur;
+  for (ScoredMove* p = cur + 1; p < end; ++p)
+    if (p->value > best->value) best = p;
+  std::swap(*cur, *best);
+  return (cur++)->move;
+}
+
+Move MoveOrderer::next(bool skip_quiets) {
+  const bool all = all_rules();
+  Move m;
+  for (;;) switch (stage) {
+    case stage_table_move:
+    case stage_evasion_table_move:
+    case stage_threshold_table_move:
+    case stage_quiescence_table_move:
+      ++stage;
+      return tt_move;
+
+    case stage_generate_captures:
+    case stage_generate_threshold_captures:
+    case stage_generate_quiescence_captures:
+      cur = end_bad_captures = moves;
+      end = all ? MoveGen::generate_captures_pawn_promotions_all(*pos, moves)
+                : MoveGen::generate_captures_pawn_promotions(*pos, moves);
+      score_captures();
+      ++stage;
+      break;
+
+    case stage_winning_captures:
+      while (cur < end) {
+        m = take_best();
+        if (m == tt_move) continue;
+        if (see_at_least(*pos, m, (cur - 1)->value * -55 / 1024)) return m;
+        *end_bad_captures++ = *(cur - 1);
+      }
+      cur = refutations;
+      end = refutations + 3 -
+            (refutations[2].move == refutations[0].move ||
+             refutations[2].move == refutations[1].move);
+      ++stage;
+      [[fallthrough]];
+
+    case stage_killers_and_reply:
+      while (cur < end) {
+        m = (cur++)->move;
+        if (m != move_none && m != tt_move && is_pseudo_legal(*pos, m) && !is_pawn_promotion(m) &&
+            !is_capture(*pos, m))
+          return m;
+      }
+      ++stage;
+      [[fallthrough]];
+
+    case stage_generate_quiets:
+      cur = end = end_bad_captures;
+      if (!skip_quiets) {
+        end = all ? MoveGen::generate_quiets_all(*pos, cur) : MoveGen::generate_quiets(*pos, cur);
+        score_quiets();
+        partial_insertion_sort(cur, end, -4000 * depth);
+      }
+      ++stage;
+      [[fallthrough]];
+
+    case stage_quiets:
+      if (!skip_quiets)
+        while (cur < end) {
+          m = (cur++)->move;
+          if (m != tt_move && m != refutations[0].move && m != refutations[1].move &&
+              m != refutations[2].move)
+            return m;
+        }
+      cur = moves;
+      end = end_bad_captures;
+      ++stage;
+      [[fallthrough]];
+
+    case stage_losing_captures:
+      while (cur < end) {
+        m = (cur++)->move;
+        if (m != tt_move) return m;
+      }
+      return move_none;
+
+    case stage_generate_evasions:
+      cur = moves;
+      end = all ? MoveGen::generate_evasions_all(*pos, moves)
+                : MoveGen::generate_evasions(*pos, moves);
+      score_evasions();
+      ++stage;
+      [[fallthrough]];
+
+    case stage_evasions:
+      while (cur < end) {
+        m = take_best();
+        if (m != tt_move) return m;
+      }
+      return move_none;
+
+    case stage_threshold_captures:
+      while (cur < end) {
+        m = take_best();
+        if (m != tt_move && see_at_least(*pos, m, threshold)) return m;
+      }
+      return move_none;
+
+    case stage_quiescence_captures:
+      while (cur < end) {
+        m = take_best();
+        if (m != tt_move && (depth > -5 || move_to(m) == recapture)) return m;
+      }
+      if (depth != 0) return move_none;
+      ++stage;
+      [[fallthrough]];
+
+    case stage_generate_quiet_checks:
+      cur = moves;
+      end = all ? MoveGen::generate_quiet_checks_all(*pos, moves)
+                : MoveGen::generate_quiet_checks(*pos, moves);
+      ++stage;
+      [[fallthrough]];
+
+    case stage_quiet_checks:
+      while (cur < end) {
+        m = (cur++)->move;
+        if (m != tt_move && !is_pawn_promotion(m)) return m;
+      }
+      return move_none;
+
+    default:
+      return move_none;
+  }
+}

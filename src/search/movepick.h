@@ -1,0 +1,98 @@
+// The staged move orderer: hands a search node its moves one at a time, best candidates
+// first, generating each kind of move only when it is needed. Three forms: for the
+// alpha-beta searches, for the quiescence searches and for probcut.
+#pragma once
+
+#include "board/position.h"
+#include "board/types.h"
+#include "search/history.h"
+#include "search/tt.h"
+
+// ---- history learning
+
+// Bonus for a cutoff at depth d; deep cutoffs teach nothing more.
+constexpr int history_bonus(Depth d) { return d > 17 ? 0 : 32 * d * d + 64 * d - 64; }
+
+// x += b - x * |b| / D keeps an entry inside (-D, D) whatever the bonuses.
+template <int D>
+inline void saturating_add(int16_t& x, int bonus) {
+  x = int16_t(x + bonus - x * (bonus < 0 ? -bonus : bonus) / D);
+}
+inline void update_history(int16_t& x, int bonus) { saturating_add<10368>(x, bonus); }
+inline void update_follow_up(int16_t& x, int bonus) { saturating_add<29952>(x, bonus); }
+
+// The quiet history row of a move: from' * 81 + to, from' = 80 + the type for a drop.
+inline int quiet_index(Move m) {
+  return (is_drop(m) ? 80 + move_dropped_type(m) : move_from(m)) * 81 + move_to(m);
+}
+inline int16_t& quiet_entry(QuietMoveHistory& h, Color c, Move m) { return h[quiet_index(m)][c]; }
+inline int16_t quiet_value(const QuietMoveHistory& h, Color c, Move m) {
+  return h[quiet_index(m)][c];
+}
+inline int16_t& capture_entry(CaptureMoveHistory& h, Move m, Piece captured) {
+  return h[move_to(m)][moved_piece_after(m)][captured & 15];
+}
+inline int16_t& follow_up_entry(FollowUpHistory& h, Move m) {
+  return h[move_to(m)][moved_piece_after(m)];
+}
+inline int16_t follow_up_value(const FollowUpHistory& h, Move m) {
+  return h[move_to(m)][moved_piece_after(m)];
+}
+
+// ---- move orderer
+
+// Order of capturers for check evasions, by piece type.
+constexpr int32_t AttackerRank[16] = {0, 1, 2, 3, 4, 7, 8, 6, 10000, 5, 5, 5, 5, 9, 10, 11};
+
+// A pawn move that promotes: counted with the captures everywhere.
+constexpr bool is_pawn_promotion(Move m) { return (m & 0x78000) == 0x18000; }
+// A capture or a pawn promotion: the moves the capture stages produce.
+inline bool is_capture(const Position& pos, Move m) {
+  return !is_drop(m) && pos.piece_on(move_to(m)) != NO_PIECE;
+}
+inline bool is_capture_or_pawn_promotion(const Position& pos, Move m) {
+  return is_pawn_promotion(m) || is_capture(pos, m);
+}
+// Could the generators of the current rule set have produced m? Safe on any word.
+bool is_pseudo_legal(const Position& pos, Move m);
+
+class MoveOrderer {
+ public:
+  // Alpha-beta form: evasions in check, else the main pipeline.
+  MoveOrderer(const Position& pos, Move tt_move, Depth depth, const QuietMoveHistory* quiet,
+              const CaptureMoveHistory* capture, const FollowUpHistory** followups, Move reply,
+              const Move* killers);
+  // Quiescence form: evasions in check, else captures (recaptures only from depth -5 on) and,
+  // at depth 0, quiet checks.
+  MoveOrderer(const Position& pos, Move tt_move, Depth depth, const QuietMoveHistory* quiet,
+              const CaptureMoveHistory* capture, Square recapture);
+  // Probcut form: captures that keep at least threshold; never in check.
+  MoveOrderer(const Position& pos, Move tt_move, Value threshold,
+              const CaptureMoveHistory* capture);
+  MoveOrderer(const MoveOrderer&)            = delete;
+  MoveOrderer& operator=(const MoveOrderer&) = delete;
+
+  // The next move, or move_none when the node has no more.
+  Move next(bool skip_quiets);
+
+ private:
+  void score_captures();
+  void score_quiets();
+  void score_evasions();
+  Move take_best();
+
+  const Position* pos;
+  const QuietMoveHistory* quiet;
+  const CaptureMoveHistory* capture;
+  const FollowUpHistory** followups;
+  Move tt_move;
+  ScoredMove refutations[3];
+  ScoredMove* cur;
+  ScoredMove* end;
+  ScoredMove* end_bad_captures;
+  int32_t stage;
+  Square recapture;
+  Value threshold;
+  Depth depth;
+  ScoredMove moves[MAX_MOVES];
+};
