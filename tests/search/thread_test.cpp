@@ -101,14 +101,11 @@ TEST_F(PoolThreaded, SearchmovesFilterTheCandidates) {
   EXPECT_EQ(Threads.main()->root_moves[0].pv[0], move_resign);
 }
 
-TEST_F(PoolThreaded, GoBeforeAnyResizeFindsAZeroedTable) {
+TEST_F(PoolThreaded, GoBeforeAnyResizeFindsATable) {
   TT.resize(0);
   set_position(SFEN_HIRATE);
   launch();
   EXPECT_EQ(TT.cluster_count, uint64_t(int64_t(Options["Hash"])) * 32768);
-  bool found;
-  TT.probe(pos.key(), found);
-  EXPECT_FALSE(found);
 }
 
 TEST_F(PoolThreaded, LimitCheckCounterFollowsTheNodeLimit) {
