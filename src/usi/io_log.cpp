@@ -62,8 +62,6 @@ class EchoStreamBuf : public std::streambuf {
 
 class IoLogger {
  public:
-  ~IoLogger() { switch_state(false); }
-
   void switch_state(bool on) {
     if (on == file_.is_open()) return;
     if (on) {
@@ -96,6 +94,11 @@ class IoLogger {
 }  // namespace
 
 void switch_io_log(bool on) {
-  static IoLogger logger;
-  logger.switch_state(on);
+  // The echo buffers are never destroyed: another thread may still be inside one of them
+  // while the globals go down. Only the switch-off runs at exit.
+  static IoLogger* logger = new IoLogger;
+  static struct OffAtExit {
+    ~OffAtExit() { logger->switch_state(false); }
+  } off_at_exit;
+  logger->switch_state(on);
 }

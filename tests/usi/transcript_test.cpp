@@ -47,7 +47,7 @@ struct Step {
   int source_line;
 };
 
-struct FileSpec {
+struct WorkFile {
   std::string name;
   std::vector<std::string> lines;
   int source_line;
@@ -55,7 +55,7 @@ struct FileSpec {
 
 struct Script {
   std::vector<std::string> args;
-  std::vector<FileSpec> files_before, files_after;
+  std::vector<WorkFile> files_before, files_after;
   std::vector<Step> steps;
   int timeout_s = 30;
 };
