@@ -104,7 +104,10 @@ TEST_F(PoolThreaded, SearchmovesFilterTheCandidates) {
 TEST_F(PoolThreaded, GoBeforeAnyResizeFindsATable) {
   TT.resize(0);
   set_position(SFEN_HIRATE);
-  launch();
+  // No candidate: the launch sizes the table, and no search writes into it.
+  SearchLimits limits;
+  limits.searchmoves = {12345};
+  launch(limits);
   EXPECT_EQ(TT.cluster_count, uint64_t(int64_t(Options["Hash"])) * 32768);
 }
 
