@@ -101,7 +101,7 @@ TEST_F(PoolThreaded, SearchmovesFilterTheCandidates) {
   EXPECT_EQ(Threads.main()->root_moves[0].pv[0], move_resign);
 }
 
-TEST_F(PoolThreaded, GoBeforeAnyResizeFindsATable) {
+TEST_F(PoolThreaded, GoBeforeAnyResizeFindsAZeroedTable) {
   TT.resize(0);
   set_position(SFEN_HIRATE);
   // No candidate: the launch sizes the table, and no search writes into it.
@@ -109,6 +109,9 @@ TEST_F(PoolThreaded, GoBeforeAnyResizeFindsATable) {
   limits.searchmoves = {12345};
   launch(limits);
   EXPECT_EQ(TT.cluster_count, uint64_t(int64_t(Options["Hash"])) * 32768);
+  bool found;
+  TT.probe(pos.key(), found);
+  EXPECT_FALSE(found);
 }
 
 TEST_F(PoolThreaded, LimitCheckCounterFollowsTheNodeLimit) {
