@@ -1,6 +1,5 @@
 #include "board/bitboard.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 #include "mate/mate_tables.h"
@@ -84,11 +83,10 @@ Bitboard occupancy_of_subset(const Bitboard& mask, uint64_t i) {
 uint64_t find_magic(const Bitboard& mask, int n, XorshiftRandom& rng) {
   if (n == 0) return 0;
   const uint64_t word = mask.merge();
-  bool used[128];
   for (;;) {
     const uint64_t magic = rng.next() & rng.next() & rng.next();
-    std::fill(used, used + 128, false);
-    bool ok = true;
+    bool used[128]       = {};
+    bool ok              = true;
     for (uint64_t i = 0; ok && i < (1ULL << n); ++i) {
       const Bitboard occ   = occupancy_of_subset(mask, i);
       const uint64_t index = (((occ.p[0] | occ.p[1]) & word) * magic) >> (64 - n);

@@ -129,16 +129,18 @@ class Position {
   bool is_pseudo_legal_move(Move m) const { return pseudo_legal<false>(m); }
   bool is_pseudo_legal_move_all(Move m) const { return pseudo_legal<true>(m); }
 
-  // ---- mate in one (src/mate/): a move that mates at once, 0 when none is proven
+  // ---- mate in one (src/mate/): a move that mates at once, 0 when none is proven;
+  // asked only when the side to move is not in check
   Move16 mate_in_one() const;
   template <Color Us>
   Move16 mate_in_one() const;
   // Whether king kc escapes a check from `to` whose piece, still on `ignore`,
   // covers `avoid`; the second form admits capturing the checker next to it.
-  bool king_has_flight(Color kc, Square ignore, Square to, const Bitboard& avoid,
-                       const Bitboard& occupied) const;
-  bool king_has_flight_or_capture(Color kc, Square ignore, Square to, const Bitboard& avoid,
-                                  const Bitboard& occupied) const;
+  // (Defined with the detector, in mate/mate_queries.h.)
+  inline bool king_has_flight(Color kc, Square ignore, Square to, const Bitboard& avoid,
+                              const Bitboard& occupied) const;
+  inline bool king_has_flight_or_capture(Color kc, Square ignore, Square to, const Bitboard& avoid,
+                                         const Bitboard& occupied) const;
   template <Color C>
   Bitboard slider_effects(const Bitboard& occupied) const;
   template <Color C>
@@ -160,6 +162,8 @@ class Position {
   friend std::ostream& operator<<(std::ostream& os, const Position& pos);
 
  private:
+  friend struct SfenParser;
+
   template <bool All>
   bool pseudo_legal(Move m) const;
   void set_checking_squares(PositionState* st) const;

@@ -6,13 +6,6 @@
 #include "board/movegen.h"
 #include "board/position.h"
 
-namespace {
-
-// Ranks counted from the colour's far side (0 = its last rank).
-int relative_rank(Color c, Square sq) { return c == Black ? rank_of[sq] : 8 - rank_of[sq]; }
-
-}  // namespace
-
 Bitboard Position::attackers_of_square_both(Square sq, const Bitboard& occ) const {
   const Bitboard rook = rook_effect(sq, occ);
   auto steps          = [&](Color c) {

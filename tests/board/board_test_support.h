@@ -116,7 +116,7 @@ inline std::vector<PerftCase> perft_reference() {
 
 // A move of the position from its USI text ("7g7f", "8h2b+", "P*5e"), checked
 // by the pseudo-legality and legality tests; move_none when either refuses.
-inline Move usi_move(const Position& pos, const std::string& text) {
+inline Move checked_usi_move(const Position& pos, const std::string& text) {
   auto square = [&](size_t i) { return Square((text[i] - '1') * 9 + (text[i + 1] - 'a')); };
   Move16 m16;
   if (text[1] == '*') {
@@ -132,7 +132,7 @@ inline Move usi_move(const Position& pos, const std::string& text) {
 // Plays a line of USI moves, each of which must be legal.
 inline void play_line(TestPosition& t, const std::vector<std::string>& line) {
   for (const std::string& text : line) {
-    const Move m = usi_move(t.pos, text);
+    const Move m = checked_usi_move(t.pos, text);
     ASSERT_NE(m, move_none) << text << " in " << t.pos.to_sfen();
     t.play(m);
   }

@@ -55,7 +55,7 @@ TEST(Evaluate, MaterialAfterMoves) {
   for (const MoveMaterialCase& c : MoveMaterialCases) {
     TestPosition t(c.sfen);
     const int32_t before = t.pos.material();
-    const Move m         = usi_move(t.pos, c.move);
+    const Move m         = checked_usi_move(t.pos, c.move);
     ASSERT_NE(m, move_none) << c.name;
     t.play(m);
     EXPECT_EQ(t.pos.material() - before, c.change) << c.name;
@@ -65,7 +65,7 @@ TEST(Evaluate, MaterialAfterMoves) {
 
 TEST(Evaluate, CapturedPromotedPieceGoesToHandUnpromoted) {
   TestPosition t("4k4/9/9/9/4+b4/9/9/4R4/4K4 b - 1");
-  t.play(usi_move(t.pos, "5h5e"));
+  t.play(checked_usi_move(t.pos, "5h5e"));
   EXPECT_EQ(hand_count(t.pos.hand(Black), BISHOP), 1);
   EXPECT_EQ(t.pos.state()->captured, W_HORSE);
 }

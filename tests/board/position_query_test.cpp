@@ -153,8 +153,9 @@ TEST(PositionDeclaration, Cases) {
 
 TEST(PositionQuery, MoveFromMove16AddsPieceBits) {
   TestPosition black("4k4/9/9/4P4/9/9/9/9/4K4 b S 1");
-  EXPECT_EQ(moved_piece_after(black.pos.move_from_move16(Move16(usi_move(black.pos, "5d5c+")))),
-            B_PRO_PAWN);
+  EXPECT_EQ(
+      moved_piece_after(black.pos.move_from_move16(Move16(checked_usi_move(black.pos, "5d5c+")))),
+      B_PRO_PAWN);
   TestPosition white("4k4/9/9/9/9/4p4/9/9/4K4 w s 1");
   const Move promote = white.pos.move_from_move16(Move16(42 | 41 << 7 | MOVE_PROMOTE));
   EXPECT_EQ(moved_piece_after(promote), W_PRO_PAWN);
@@ -290,7 +291,7 @@ TEST(PositionQuery, PseudoLegalityAndLegality) {
 
 TEST(PositionQuery, DiscoveredAndDirectCheckTogether) {
   TestPosition t("4k4/9/4S4/9/9/9/9/4R4/K8 b - 1");
-  const Move m = usi_move(t.pos, "5c4b");
+  const Move m = checked_usi_move(t.pos, "5c4b");
   ASSERT_NE(m, move_none);
   EXPECT_TRUE(t.pos.move_gives_check(m));
   t.play(m);
@@ -299,7 +300,7 @@ TEST(PositionQuery, DiscoveredAndDirectCheckTogether) {
 
 TEST(PositionQuery, DiscoveredCheckAlone) {
   TestPosition t("4k4/9/4S4/9/9/9/9/4R4/K8 b - 1");
-  const Move m = usi_move(t.pos, "5c6d");
+  const Move m = checked_usi_move(t.pos, "5c6d");
   ASSERT_NE(m, move_none);
   EXPECT_TRUE(t.pos.move_gives_check(m));
   t.play(m);
