@@ -169,7 +169,7 @@ struct SfenParser {
 bool Position::set_from_sfen(const std::string& sfen, PositionState* st, NodeCounter* th,
                              std::string* error) {
   Position tmp;
-  SfenParser parser{sfen, tmp};
+  SfenParser parser{sfen, tmp, 0, {}};
   if (!parser.parse()) {
     if (error) *error = "invalid sfen (" + parser.why + "): " + sfen;
     return false;

@@ -1,3 +1,5 @@
+// The detector's entry point in its fixed order of phases, and the phases that
+// check next to the king: drops and contact moves of pieces on the board.
 #include <cassert>
 
 #include "mate/mate_check.h"
