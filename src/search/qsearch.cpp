@@ -93,6 +93,7 @@ Value quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, D
       ++move_count;
       continue;
     }
+    TT.prefetch(key_after(pos, m));
     if (!pos.is_legal_move(m)) continue;
 
     ss->current_move = m;

@@ -182,6 +182,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
           ss->follow_up    = sentinel;
           PositionState st;
           pos.make_null_move(&st);
+          TT.prefetch(pos.key());
           const Depth R = (67 * depth + 818) / 256 + std::min((eval - beta) / 90, 3);
           Value v = -search_nonpv(pos, ss + 1, -beta, -beta + 1, depth - R, !cut_node, true);
           pos.unmake_null_move();
@@ -290,6 +291,8 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
         if (!see_at_least(pos, m, -40 * lmr_depth * lmr_depth)) continue;
       }
     }
+
+    TT.prefetch(key_after(pos, m));
 
     // Step 16. Legality, checked as late as possible
     if (!root && !pos.is_legal_move(m)) {

@@ -58,6 +58,21 @@ constexpr bool is_real_move(Move m) { return move_from(m) != move_to(m); }
 // produced it, so that no table is ever indexed with a foreign word.
 Move table_move(const Position& pos, Move16 m16);
 
+// The position key after m, computed the way make move updates it; used to start loading
+// the child's table entry while the move is still being made.
+inline HashKey key_after(const Position& pos, Move m) {
+  const Color us  = pos.side_to_move();
+  const Square to = move_to(m);
+  const Piece pc  = moved_piece_after(m);
+  // Every key is even, so bit 0 of the sum is the side-to-move term alone.
+  HashKey k = (pos.key() ^ side_key) + piece_square_keys[to][pc];
+  if (is_drop(m)) return k - hand_piece_keys[us][move_dropped_type(m)];
+  k -= piece_square_keys[move_from(m)][pos.piece_on(move_from(m))];
+  if (const Piece cap = pos.piece_on(to))
+    k += hand_piece_keys[us][hand_type_of(cap)] - piece_square_keys[to][cap];
+  return k;
+}
+
 // pv := m followed by the child's line (a missing line counts as empty), 0-terminated.
 inline void update_pv(Move* pv, Move m, const Move* child) {
   *pv++ = m;

@@ -49,6 +49,8 @@ class TranspositionTable {
   ~TranspositionTable();
 
   inline TTSlot* probe(HashKey key, bool& found) const;
+  // Starts loading the key's cluster, so that the probe soon after finds it in the cache.
+  void prefetch(HashKey key) const { __builtin_prefetch(first_slot(key)); }
   // Resizes to `megabytes`; the new table is zeroed. Ends the process when memory is short.
   void resize(size_t megabytes);
   // Zeroes the table with the multi-threaded memory clear.
