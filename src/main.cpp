@@ -1,6 +1,7 @@
 // Start-up order and shut-down of the engine.
 #include "board/bitboard.h"
 #include "board/position.h"
+#include "search/search.h"
 #include "usi/engine_hooks.h"
 #include "usi/options.h"
 #include "usi/usi.h"
@@ -9,6 +10,8 @@ int main(int argc, char* argv[]) {
   USI::define_options(Options);
   init_bitboard_tables();
   Position::init_hash_keys();
+  // The search's tables are valid before any "isready": a "go" may come first.
+  Search::init_reductions();
   Hooks::resize_pool(Options["Threads"]);
   USI::command_loop(argc, argv);
   Hooks::resize_pool(0);

@@ -8,6 +8,8 @@ Bitboard SquareBB[82];
 uint8_t Effect8::direc_table[82][82];
 Bitboard BishopEffectMask[2][82];
 int32_t BishopEffectIndex[2][82];
+uint64_t BishopMagic[2][82];
+int32_t BishopShift[2][82];
 Bitboard BishopEffect[2][BISHOP_EFFECT_SIZE + 1];
 uint64_t RookFileEffect[10][128];
 Bitboard RookRankEffect[10][128];
@@ -67,38 +69,58 @@ void init_directions() {
         Effect8::direc_table[a][s] = uint8_t(1 << k);
 }
 
-// The squares of the mask in the bit order of the lookup's merged word: bit k
-// of a subset index is the k-th lowest set bit of mask.merge(). Half 1's inner
-// squares (bits 1..7) come before half 0's, unlike the ascending square order.
-Bitboard occupancy_of_index(const Bitboard& mask, uint64_t index) {
+// Occupancy subset i of the mask: bit k of i stands for its k-th square.
+Bitboard occupancy_of_subset(const Bitboard& mask, uint64_t i) {
   Bitboard occ;
-  uint64_t bits = mask.merge();
-  for (int k = 0; bits; ++k, bits &= bits - 1) {
-    if (!((index >> k) & 1)) continue;
-    const int bit = __builtin_ctzll(bits);
-    occ |= (mask.p[0] >> bit) & 1 ? Bitboard(1ULL << bit, 0) : Bitboard(0, 1ULL << bit);
-  }
+  int k = 0;
+  for (Square sq : mask)
+    if ((i >> k++) & 1) occ |= SquareBB[sq];
   return occ;
+}
+
+// A multiplier that maps every subset of the mask to a distinct n-bit number
+// (n = mask size). Drawn from a fixed seed, so every run finds the same ones.
+uint64_t find_magic(const Bitboard& mask, int n, XorshiftRandom& rng) {
+  if (n == 0) return 0;
+  const uint64_t word = mask.merge();
+  for (;;) {
+    const uint64_t magic = rng.next() & rng.next() & rng.next();
+    bool used[128]       = {};
+    bool ok              = true;
+    for (uint64_t i = 0; ok && i < (1ULL << n); ++i) {
+      const Bitboard occ   = occupancy_of_subset(mask, i);
+      const uint64_t index = (((occ.p[0] | occ.p[1]) & word) * magic) >> (64 - n);
+      ok                   = !used[index];
+      used[index]          = true;
+    }
+    if (ok) return magic;
+  }
 }
 
 void init_bishop_tables() {
   const Step lines[2][2] = {{{1, 1}, {-1, -1}}, {{1, -1}, {-1, 1}}};
   const Bitboard inner   = ALL_BB.and_not(FILE_BB[0] | FILE_BB[8] | RANK1_BB | RANK9_BB);
+  XorshiftRandom rng(0x0B15B0A2D);
   for (int d = 0; d < 2; ++d) {
     int32_t total = 0;
     for (Square sq = 0; sq < 81; ++sq) {
       const Bitboard mask =
           (slide(sq, lines[d][0], ZERO_BB) | slide(sq, lines[d][1], ZERO_BB)) & inner;
+      const int n              = mask.popcount();
       BishopEffectMask[d][sq]  = mask;
       BishopEffectIndex[d][sq] = total;
-      const uint64_t subsets   = 1ULL << mask.popcount();
-      for (uint64_t i = 0; i < subsets; ++i) {
-        const Bitboard occ         = occupancy_of_index(mask, i);
-        BishopEffect[d][total + i] = slide(sq, lines[d][0], occ) | slide(sq, lines[d][1], occ);
+      BishopMagic[d][sq]       = find_magic(mask, n, rng);
+      // With no mask square the product is 0; a shift of 63 keeps it defined.
+      BishopShift[d][sq] = n ? 64 - n : 63;
+      for (uint64_t i = 0; i < (1ULL << n); ++i) {
+        const Bitboard occ = occupancy_of_subset(mask, i);
+        BishopEffect[d][total + bishop_subset_index(d, sq, occ)] =
+            slide(sq, lines[d][0], occ) | slide(sq, lines[d][1], occ);
       }
-      total += int32_t(subsets);
+      total += int32_t(1) << n;
     }
     BishopEffectIndex[d][81] = total;
+    BishopShift[d][81]       = 63;
   }
 }
 

@@ -165,6 +165,8 @@ constexpr int32_t direction_line_index[8] = {0, 1, 2, 3, 3, 2, 1, 0};
 constexpr int BISHOP_EFFECT_SIZE = 1856;
 extern Bitboard BishopEffectMask[2][82];
 extern int32_t BishopEffectIndex[2][82];
+extern uint64_t BishopMagic[2][82];
+extern int32_t BishopShift[2][82];
 extern Bitboard BishopEffect[2][BISHOP_EFFECT_SIZE + 1];
 extern uint64_t RookFileEffect[10][128];
 extern Bitboard RookRankEffect[10][128];
@@ -205,24 +207,18 @@ void init_bitboard_tables();
 
 // ---------------------------------------------------------------- lookups
 
-// Packs the bits of x under mask into the low bits, lowest first.
-inline uint64_t pext(uint64_t x, uint64_t mask) {
-#if defined(__BMI2__)
-  return __builtin_ia32_pext_di(x, mask);
-#else
-  uint64_t result = 0;
-  for (uint64_t bit = 1; mask; bit <<= 1, mask &= mask - 1)
-    if (x & mask & (0 - mask)) result |= bit;
-  return result;
-#endif
-}
-
-// Slide along diagonal d (0: step 10, 1: step 8) of sq.
-inline Bitboard bishop_effect_diagonal(int d, Square sq, const Bitboard& occ) {
+// Slide along diagonal d (0: step 10, 1: step 8) of sq. The occupancy under the
+// mask is mapped to its subset number by a multiply and shift found at start-up
+// to be one-to-one; the table is built through this same mapping.
+inline uint64_t bishop_subset_index(int d, Square sq, const Bitboard& occ) {
   const Bitboard& mask = BishopEffectMask[d][sq];
   // Inner squares of half 1 sit in bits 1..7, where half 0 has none: one word suffices.
-  uint64_t index = pext((occ.p[0] & mask.p[0]) | (occ.p[1] & mask.p[1]), mask.merge());
-  return BishopEffect[d][BishopEffectIndex[d][sq] + index];
+  const uint64_t word = (occ.p[0] & mask.p[0]) | (occ.p[1] & mask.p[1]);
+  return (word * BishopMagic[d][sq]) >> BishopShift[d][sq];
+}
+
+inline Bitboard bishop_effect_diagonal(int d, Square sq, const Bitboard& occ) {
+  return BishopEffect[d][BishopEffectIndex[d][sq] + bishop_subset_index(d, sq, occ)];
 }
 
 inline Bitboard bishop_effect(Square sq, const Bitboard& occ) {
@@ -238,7 +234,7 @@ inline Bitboard rook_file_effect(Square sq, const Bitboard& occ) {
 inline Bitboard rook_rank_effect(Square sq, const Bitboard& occ) {
   int rank = rank_of[sq];
   // Files 2..8 of the rank sit 9 bits apart here; the multiply gathers those
-  // seven bits into the top byte in file order (it equals pext on this mask).
+  // seven bits, in file order, into the top seven bits without carries.
   uint64_t word     = (occ.p[0] >> 9) | (occ.p[1] << 54);
   uint64_t o        = (((word >> rank) & 0x0040201008040201ULL) * 0x0202020202020200ULL) >> 57;
   const Bitboard& b = RookRankEffect[file_of[sq]][o];

@@ -37,10 +37,13 @@ inline ScoredMove* write_drops(ScoredMove* out, const uint32_t* list, int n, Bit
   return out;
 }
 
+// Every list a dispatcher fills is a MoveList of MAX_MOVES slots.
 template <ScoredMove* (*Black_)(const Position&, ScoredMove*),
           ScoredMove* (*White_)(const Position&, ScoredMove*)>
 inline ScoredMove* dispatch(const Position& pos, ScoredMove* out) {
-  return pos.side_to_move() == Black ? Black_(pos, out) : White_(pos, out);
+  ScoredMove* end = pos.side_to_move() == Black ? Black_(pos, out) : White_(pos, out);
+  assert(end - out <= MAX_MOVES);
+  return end;
 }
 
 // Removes the moves that fail `keep`, each refused slot taking the last move.
@@ -55,18 +58,11 @@ inline ScoredMove* filter(ScoredMove* cur, ScoredMove* end, Keep keep) {
   return end;
 }
 
-inline void assert_capacity(const ScoredMove* begin, const ScoredMove* end) {
-  assert(end - begin <= MAX_MOVES);
-  (void)begin;
-  (void)end;
-}
-
 // In check only the moves that could answer it are kept; their legality is the caller's.
 template <ScoredMove* (*Black_)(const Position&, ScoredMove*),
           ScoredMove* (*White_)(const Position&, ScoredMove*)>
 inline ScoredMove* checks_in_check_filter(const Position& pos, ScoredMove* out) {
   ScoredMove* end = dispatch<Black_, White_>(pos, out);
-  assert_capacity(out, end);
   if (end == out || !pos.state()->checkers) return end;
   return filter(out, end, [&](Move m) { return pos.is_pseudo_legal_move_all(m); });
 }
@@ -75,7 +71,7 @@ inline ScoredMove* checks_in_check_filter(const Position& pos, ScoredMove* out) 
 
 template <Color Us>
 ScoredMove* generate_drops(const Position& pos, ScoredMove* out, Bitboard target) {
-  constexpr Color Them      = Color(Us ^ 1);
+  constexpr Color Them      = ~Us;
   constexpr uint32_t colour = Us == White ? WHITE_DROP : 0;
   const Hand hand           = pos.hand(Us);
   if (hand == 0) return out;
@@ -155,7 +151,6 @@ ScoredMove* generate_quiet_checks_all(const Position& pos, ScoredMove* out) {
 ScoredMove* generate_legal_body(const Position& pos, ScoredMove* out) {
   ScoredMove* end =
       pos.state()->checkers ? generate_evasions(pos, out) : generate_non_evasions(pos, out);
-  assert_capacity(out, end);
   return filter(out, end, [&](Move m) { return pos.is_legal_move(m); });
 }
 
@@ -164,7 +159,6 @@ ScoredMove* generate_legal_all_body(const Position& pos, ScoredMove* out) {
       pos.state()->checkers
           ? generate_evasions_all(pos, out)
           : dispatch<generate_non_evasions_all<Black>, generate_non_evasions_all<White>>(pos, out);
-  assert_capacity(out, end);
   return filter(out, end, [&](Move m) { return pos.is_legal_move(m); });
 }
 

@@ -36,7 +36,7 @@ ScoredMove* piece_moves_to(const Position& pos, Piece pc, Square from, Bitboard 
 template <Color Us, bool All>
 ScoredMove* piece_direct_checks(const Position& pos, Piece pc, Square from, Square ksq,
                                 Bitboard target, ScoredMove* out) {
-  constexpr Color Them       = Color(Us ^ 1);
+  constexpr Color Them       = ~Us;
   const Bitboard occ         = pos.pieces();
   const Bitboard zone        = in_zone<Us>(from) ? ALL_BB : EnemyField[Us];
   const Bitboard gold_checks = GoldEffectBB[ksq][Them];
@@ -124,17 +124,18 @@ ScoredMove* checking_drops(const Position& pos, ScoredMove* out) {
 
 template <Color Us, bool All, bool Quiet>
 ScoredMove* checks(const Position& pos, ScoredMove* out) {
-  constexpr Color Them  = Color(Us ^ 1);
+  constexpr Color Them  = ~Us;
   const Square ksq      = pos.king_square(Them);
   const Bitboard ours   = pos.by_color(Us);
   const Bitboard target = Quiet ? ALL_BB.and_not(pos.pieces()) : ALL_BB.and_not(ours);
   const auto& cc        = CheckCandidateBB[ksq];
 
   const Bitboard direct =
-      ours & ((pos.by_type(PAWN) & cc[0][Us]) | (pos.by_type(LANCE) & cc[1][Us]) |
-              (pos.by_type(KNIGHT) & cc[2][Us]) | (pos.by_type(SILVER) & cc[3][Us]) |
-              (pos.by_type(BISHOP) & cc[4][Us]) | (pos.by_type(HORSE) & cc[5][Us]) |
-              (pos.by_type(GOLDS) & cc[6][Us]) | pos.by_type(ROOK) | pos.by_type(DRAGON));
+      ours &
+      ((pos.by_type(PAWN) & cc[CC_PAWN][Us]) | (pos.by_type(LANCE) & cc[CC_LANCE][Us]) |
+       (pos.by_type(KNIGHT) & cc[CC_KNIGHT][Us]) | (pos.by_type(SILVER) & cc[CC_SILVER][Us]) |
+       (pos.by_type(BISHOP) & cc[CC_BISHOP][Us]) | (pos.by_type(HORSE) & cc[CC_HORSE][Us]) |
+       (pos.by_type(GOLDS) & cc[CC_GOLD][Us]) | pos.by_type(ROOK) | pos.by_type(DRAGON));
   const Bitboard discovered = pos.state()->king_line_blockers[Them] & ours;
 
   for (Square from : discovered) {

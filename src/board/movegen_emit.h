@@ -3,7 +3,6 @@
 // Internal to the movegen sources.
 #pragma once
 
-#include <cassert>
 #include <cstdint>
 
 #include "board/bitboard.h"
@@ -12,8 +11,6 @@
 
 namespace MoveGen {
 namespace detail {
-
-constexpr uint32_t PROMOTE_FLAG = 0x8000;
 
 // Bits 0-2 are Black's zone ranks, bits 22-24 White's: rank + 16 for White picks the bit.
 constexpr uint32_t ZONE_RANK_BITS = 0x1C00007;
@@ -44,7 +41,7 @@ inline uint32_t board_move_base(Square from, Piece pc) {
   return (uint32_t(from) << 7) | (uint32_t(pc) << 16);
 }
 inline uint32_t promote_move_base(Square from, Piece pc) {
-  return board_move_base(from, Piece(pc + 8)) | PROMOTE_FLAG;
+  return board_move_base(from, pc + PROMOTE) | MOVE_PROMOTE;
 }
 
 inline ScoredMove* write_moves(ScoredMove* out, uint32_t base, Bitboard dests) {

@@ -129,16 +129,18 @@ class Position {
   bool is_pseudo_legal_move(Move m) const { return pseudo_legal<false>(m); }
   bool is_pseudo_legal_move_all(Move m) const { return pseudo_legal<true>(m); }
 
-  // ---- mate in one (src/mate/): a move that mates at once, 0 when none is proven
+  // ---- mate in one (src/mate/): a move that mates at once, 0 when none is proven;
+  // asked only when the side to move is not in check
   Move16 mate_in_one() const;
   template <Color Us>
   Move16 mate_in_one() const;
   // Whether king kc escapes a check from `to` whose piece, still on `ignore`,
   // covers `avoid`; the second form admits capturing the checker next to it.
-  bool king_has_flight(Color kc, Square ignore, Square to, const Bitboard& avoid,
-                       const Bitboard& occupied) const;
-  bool king_has_flight_or_capture(Color kc, Square ignore, Square to, const Bitboard& avoid,
-                                  const Bitboard& occupied) const;
+  // (Defined with the detector, in mate/mate_queries.h.)
+  inline bool king_has_flight(Color kc, Square ignore, Square to, const Bitboard& avoid,
+                              const Bitboard& occupied) const;
+  inline bool king_has_flight_or_capture(Color kc, Square ignore, Square to, const Bitboard& avoid,
+                                         const Bitboard& occupied) const;
   template <Color C>
   Bitboard slider_effects(const Bitboard& occupied) const;
   template <Color C>
@@ -160,6 +162,8 @@ class Position {
   friend std::ostream& operator<<(std::ostream& os, const Position& pos);
 
  private:
+  friend struct SfenParser;
+
   template <bool All>
   bool pseudo_legal(Move m) const;
   void set_checking_squares(PositionState* st) const;
@@ -257,6 +261,31 @@ inline void Position::set_checking_squares(PositionState* st) const {
   st->checking_squares[PRO_SILVER] = gold;
   st->checking_squares[HORSE]      = bishop | KingEffectBB[eksq];
   st->checking_squares[DRAGON]     = rook | KingEffectBB[eksq];
+}
+
+inline void Position::put_piece(Square sq, Piece pc) {
+  board_[sq] = pc;
+  by_color_[color_of(pc)] ^= SquareBB[sq];
+  by_type_[0] ^= SquareBB[sq];
+  by_type_[type_of(pc)] ^= SquareBB[sq];
+}
+
+inline void Position::remove_piece(Square sq, Piece pc) {
+  board_[sq] = NO_PIECE;
+  by_color_[color_of(pc)] ^= SquareBB[sq];
+  by_type_[0] ^= SquareBB[sq];
+  by_type_[type_of(pc)] ^= SquareBB[sq];
+}
+
+// The composite sets are rebuilt from the plain ones after every change.
+inline void Position::update_composites() {
+  by_type_[GOLDS] = by_type_[GOLD] | by_type_[PRO_PAWN] | by_type_[PRO_LANCE] |
+                    by_type_[PRO_KNIGHT] | by_type_[PRO_SILVER];
+  by_type_[HDK]          = by_type_[HORSE] | by_type_[DRAGON] | by_type_[KING];
+  by_type_[BISHOP_HORSE] = by_type_[BISHOP] | by_type_[HORSE];
+  by_type_[ROOK_DRAGON]  = by_type_[ROOK] | by_type_[DRAGON];
+  by_type_[SILVER_HDK]   = by_type_[SILVER] | by_type_[HDK];
+  by_type_[GOLDS_HDK]    = by_type_[GOLDS] | by_type_[HDK];
 }
 
 inline void Position::update_check_info(PositionState* st) const {

@@ -3,14 +3,8 @@
 // repetition and the entering-king declaration.
 #include <algorithm>
 
+#include "board/movegen.h"
 #include "board/position.h"
-
-namespace {
-
-// Ranks counted from the colour's far side (0 = its last rank).
-int relative_rank(Color c, Square sq) { return c == Black ? rank_of[sq] : 8 - rank_of[sq]; }
-
-}  // namespace
 
 Bitboard Position::attackers_of_square_both(Square sq, const Bitboard& occ) const {
   const Bitboard rook = rook_effect(sq, occ);
@@ -89,6 +83,11 @@ bool Position::pawn_drop_not_mate(Square sq) const {
   for (Square e : escapes)
     if (attackers_of_square(us, e, occ_after).empty()) return true;
   return false;
+}
+
+bool Position::is_mated() const {
+  MoveList list;
+  return MoveGen::generate_legal(*this, list.moves) == list.moves;
 }
 
 Move Position::move_from_move16(Move16 m16) const {

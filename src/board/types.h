@@ -46,6 +46,11 @@ constexpr int COLOR_NB = 2;
 
 constexpr Color operator~(Color c) { return Color(c ^ 1); }
 
+// Rank counted from the colour's far side: 0 is its last rank.
+constexpr int relative_rank(Color c, Square sq) {
+  return c == Black ? rank_of[sq] : 8 - rank_of[sq];
+}
+
 // Writes "先手" for Black and "後手" for any other value.
 std::ostream& operator<<(std::ostream& os, Color c);
 

@@ -1,3 +1,5 @@
+// The detector's entry point in its fixed order of phases, and the phases that
+// check next to the king: drops and contact moves of pieces on the board.
 #include <cassert>
 
 #include "mate/mate_check.h"
@@ -45,7 +47,8 @@ Move16 MateSearch<Us>::drops() const {
   }
   if (hand_exists(our_hand, SILVER) &&
       !(hand_exists(our_hand, GOLD) && hand_exists(our_hand, BISHOP))) {
-    // A gold covers every square a silver covers except the two behind the king.
+    // Against a gold in hand a silver adds only the two squares diagonally
+    // behind the king, and with a bishop in hand too, nothing.
     Bitboard targets = SilverEffectBB[k][Them] & empty;
     if (hand_exists(our_hand, GOLD)) targets = targets.and_not(GoldEffectBB[k][Them]);
     for (Square to : targets)
@@ -64,7 +67,8 @@ Move16 MateSearch<Us>::contact_first() const {
   const Bitboard& near         = KingEffectBB[k];
   const Bitboard diagonal_near = BishopStepEffectBB[k] & near;
 
-  // A dragon on a diagonal neighbour reaches the far side of the king only by sliding.
+  // On an orthogonal neighbour the dragon's line runs through the king's
+  // square, which the king leaves; on a diagonal one only its slide counts.
   auto dragon_avoid = [&](Square to, const Bitboard& occ_v) {
     return diagonal_near.test(to) ? rook_effect(to, occ_v) | KingEffectBB[to]
                                   : RookStepEffectBB[to] | KingEffectBB[to];

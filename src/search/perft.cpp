@@ -34,17 +34,22 @@ uint64_t perft(Position& pos, int depth) {
   return nodes;
 }
 
-uint64_t perft_divide(Position& pos, int depth, std::ostream& os) {
+uint64_t perft_divide(Position& pos, int depth,
+                      const std::function<void(const std::string&)>& write_reply) {
   MoveList list;
   ScoredMove* end = MoveGen::generate_legal_all(pos, list.begin());
   uint64_t total  = 0;
   for (ScoredMove* it = list.begin(); it != end; ++it) {
     const uint64_t count = depth <= 1 ? 1 : count_after(pos, it->move, depth);
-    os << move_to_usi(it->move) << ": " << count << '\n' << std::flush;
+    write_reply(move_to_usi(it->move) + ": " + std::to_string(count) + "\n");
     total += count;
   }
-  os << '\n' << "Nodes searched: " << total << '\n' << '\n' << std::flush;
+  write_reply("\nNodes searched: " + std::to_string(total) + "\n\n");
   return total;
+}
+
+uint64_t perft_divide(Position& pos, int depth, std::ostream& os) {
+  return perft_divide(pos, depth, [&](const std::string& reply) { os << reply << std::flush; });
 }
 
 }  // namespace Search

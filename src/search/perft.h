@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <string>
 
 class Position;
 
@@ -13,8 +15,13 @@ namespace Search {
 // depth >= 2.
 uint64_t perft(Position& pos, int depth);
 
-// The "go perft" listing: each legal root move with its count, then the total; returns the
-// total. Depth 1 or less counts every root move once. The caller holds the output lock.
+// The "go perft" listing: one text per legal root move ("7g7f: 1234\n"), each handed to
+// write_reply as soon as it is counted, then the total block ("\nNodes searched: N\n\n").
+// Depth 1 or less counts every root move once. Returns the total. Each reply is one piece,
+// so the caller can take the output lock around each.
+uint64_t perft_divide(Position& pos, int depth,
+                      const std::function<void(const std::string&)>& write_reply);
+// The same, written straight to a stream (the caller holds any lock it needs).
 uint64_t perft_divide(Position& pos, int depth, std::ostream& os);
 
 }  // namespace Search

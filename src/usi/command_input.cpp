@@ -1,6 +1,7 @@
 #include "usi/command_input.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <iostream>
 #include <mutex>
@@ -12,14 +13,28 @@
 
 namespace {
 
+std::string first_word(const std::string& line) {
+  std::istringstream is(line);
+  std::string word;
+  is >> word;
+  return word;
+}
+
+struct Line {
+  std::string text;
+  std::string word;
+  bool applied        = false;  // acted on while the loop waited ...
+  uint64_t applied_at = 0;      // ... during the search after this many "go" lines
+};
+
 struct CommandInput {
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<std::string> lines;  // read, not yet taken by the loop
-  size_t scanned = 0;             // leading lines already looked at while waiting
-  bool requested = false;         // the reader is to read one more line
-  bool at_end    = false;
-  bool quit_seen = false;
+  std::deque<Line> lines;      // read, not yet taken by the loop
+  uint64_t gos_taken = 0;      // "go" lines taken by the loop so far
+  bool requested     = false;  // the reader is to read one more line
+  bool at_end        = false;
+  bool quit_seen     = false;  // a "quit" waits in the queue
 };
 
 // Never destroyed: the reader may still wait on it while the process exits.
@@ -30,17 +45,17 @@ CommandInput& input() {
 
 void reader_loop() {
   CommandInput& in = input();
-  std::string line;
+  std::string text;
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(in.mutex);
       in.changed.wait(lock, [&] { return in.requested; });
     }
-    const bool ok = bool(std::getline(std::cin, line));
+    const bool ok = bool(std::getline(std::cin, text));
     std::lock_guard<std::mutex> lock(in.mutex);
     in.requested = false;
     if (ok)
-      in.lines.push_back(line);
+      in.lines.push_back({text, first_word(text)});
     else
       in.at_end = true;
     in.changed.notify_all();
@@ -55,38 +70,36 @@ void request_line(CommandInput& in) {
   in.changed.notify_all();
 }
 
-std::string first_word(const std::string& line) {
-  std::istringstream is(line);
-  std::string word;
-  is >> word;
-  return word;
-}
-
-// Runs on the command-loop thread while it waits for the main search thread.
+// Runs on the command-loop thread while it waits for the main search thread. A command
+// that ends or releases a search acts at once on the running one. It is used up, unless a
+// queued "go" comes before it: then it stays for that search too.
 void serve_while_waiting() {
   CommandInput& in = input();
   std::lock_guard<std::mutex> lock(in.mutex);
-  for (size_t i = in.scanned; i < in.lines.size();) {
-    const std::string word = first_word(in.lines[i]);
-    if (word == "stop" || word == "gameover" || word == "ponderhit") {
-      if (word == "ponderhit")
+  bool later_search = false;
+  for (auto it = in.lines.begin(); it != in.lines.end();) {
+    later_search |= it->word == "go";
+    in.quit_seen |= it->word == "quit";  // the loop still quits in turn
+    const bool urgent = it->word == "stop" || it->word == "gameover" || it->word == "ponderhit";
+    if (urgent && (!it->applied || it->applied_at != in.gos_taken)) {
+      if (it->word == "ponderhit")
         Hooks::ponderhit();
       else
         Hooks::set_stop(true);
-      in.lines.erase(in.lines.begin() + i);  // done: must not act again on a later search
-      continue;
+      if (!later_search) {
+        it = in.lines.erase(it);
+        continue;
+      }
+      it->applied    = true;
+      it->applied_at = in.gos_taken;
     }
-    if (word == "quit") {
-      Hooks::set_stop(true);  // the loop still quits in turn
-      in.quit_seen = true;
-    }
-    ++i;
+    ++it;
   }
-  in.scanned = in.lines.size();
-  if (in.at_end)
+  // A queued "quit" ends every search that starts before the loop reaches it.
+  if (in.quit_seen || in.at_end)
     Hooks::set_stop(true);
-  else if (!in.quit_seen)
-    request_line(in);
+  else if (!Threads.stop.load(std::memory_order_acquire))
+    request_line(in);  // read on only while the search still needs a command to end
 }
 
 }  // namespace
@@ -106,9 +119,9 @@ bool read_command_line(std::string& line) {
   if (in.lines.empty()) request_line(in);
   in.changed.wait(lock, [&] { return !in.lines.empty() || in.at_end; });
   if (in.lines.empty()) return false;
-  line = std::move(in.lines.front());
+  in.gos_taken += in.lines.front().word == "go";
+  line = std::move(in.lines.front().text);
   in.lines.pop_front();
-  if (in.scanned > 0) --in.scanned;
   return true;
 }
 

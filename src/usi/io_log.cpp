@@ -42,6 +42,7 @@ class EchoStreamBuf : public std::streambuf {
     return c;
   }
   int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     int_type result = wrapped_->sputc(traits_type::to_char_type(c));
     log(c, "<< ");
     return result;
@@ -61,8 +62,6 @@ class EchoStreamBuf : public std::streambuf {
 
 class IoLogger {
  public:
-  ~IoLogger() { switch_state(false); }
-
   void switch_state(bool on) {
     if (on == file_.is_open()) return;
     if (on) {
@@ -95,6 +94,11 @@ class IoLogger {
 }  // namespace
 
 void switch_io_log(bool on) {
-  static IoLogger logger;
-  logger.switch_state(on);
+  // The echo buffers are never destroyed: another thread may still be inside one of them
+  // while the globals go down. Only the switch-off runs at exit.
+  static IoLogger* logger = new IoLogger;
+  static struct OffAtExit {
+    ~OffAtExit() { logger->switch_state(false); }
+  } off_at_exit;
+  logger->switch_state(on);
 }

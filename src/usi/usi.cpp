@@ -25,48 +25,6 @@ std::string trim_blanks(const std::string& text) {
   return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
 }
 
-}  // namespace
-
-std::deque<std::string> command_queue(int argc, const char* const argv[]) {
-  std::deque<std::string> queue;
-  if (argc >= 3 && std::string(argv[1]) == "file") {
-    std::vector<std::string> lines;
-    read_all_lines(argv[2], lines);
-    queue.assign(lines.begin(), lines.end());
-    return queue;
-  }
-  std::string command;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = trim_blanks(argv[i]);
-    if (arg == ",") {
-      queue.push_back(command);
-      command.clear();
-    } else {
-      command += arg + " ";
-    }
-  }
-  if (!command.empty()) queue.push_back(command);
-  return queue;
-}
-
-void option_shortcut(const std::string& word, std::istringstream& is) {
-  std::string value;
-  is >> value;
-  auto found = Options.find(word);
-  if (found == Options.end()) {
-    std::cout << OutputLock::lock << "No such option: " << word << std::endl << OutputLock::unlock;
-    return;
-  }
-  // Assigned outside the lock: a change handler may print under it.
-  found->second = value;
-  // The value in force, so that a rejected value is not reported as set.
-  std::cout << OutputLock::lock << "Options[" << found->first << "] = " << found->second.value()
-            << std::endl
-            << OutputLock::unlock;
-}
-
-namespace {
-
 // What the loop owns for its whole run.
 struct LoopState {
   Position pos;
@@ -140,6 +98,44 @@ const std::map<std::string, Handler> command_handlers = {
 };
 
 }  // namespace
+
+std::deque<std::string> command_queue(int argc, const char* const argv[]) {
+  std::deque<std::string> queue;
+  if (argc >= 3 && std::string(argv[1]) == "file") {
+    std::vector<std::string> lines;
+    read_all_lines(argv[2], lines);
+    queue.assign(lines.begin(), lines.end());
+    return queue;
+  }
+  std::string command;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = trim_blanks(argv[i]);
+    if (arg == ",") {
+      queue.push_back(command);
+      command.clear();
+    } else {
+      command += arg + " ";
+    }
+  }
+  if (!command.empty()) queue.push_back(command);
+  return queue;
+}
+
+void option_shortcut(const std::string& word, std::istringstream& is) {
+  std::string value;
+  is >> value;
+  auto found = Options.find(word);
+  if (found == Options.end()) {
+    std::cout << OutputLock::lock << "No such option: " << word << std::endl << OutputLock::unlock;
+    return;
+  }
+  // Assigned outside the lock: a change handler may print under it.
+  found->second = value;
+  // The value in force, so that a rejected value is not reported as set.
+  std::cout << OutputLock::lock << "Options[" << found->first << "] = " << found->second.value()
+            << std::endl
+            << OutputLock::unlock;
+}
 
 void command_loop(int argc, const char* const argv[]) {
   std::deque<std::string> queue = command_queue(argc, argv);

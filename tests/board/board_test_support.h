@@ -113,3 +113,27 @@ inline std::vector<PerftCase> perft_reference() {
   }
   return cases;
 }
+
+// A move of the position from its USI text ("7g7f", "8h2b+", "P*5e"), checked
+// by the pseudo-legality and legality tests; move_none when either refuses.
+inline Move checked_usi_move(const Position& pos, const std::string& text) {
+  auto square = [&](size_t i) { return Square((text[i] - '1') * 9 + (text[i + 1] - 'a')); };
+  Move16 m16;
+  if (text[1] == '*') {
+    const PieceType t = type_of(Piece(std::string(PieceToCharBW).find(text[0])));
+    m16               = Move16(square(2) | t << 7 | MOVE_DROP);
+  } else {
+    m16 = Move16(square(2) | square(0) << 7 | (text.size() == 5 ? MOVE_PROMOTE : 0));
+  }
+  const Move m = pos.move_from_move16(m16);
+  return pos.is_pseudo_legal_move_all(m) && pos.is_legal_move(m) ? m : move_none;
+}
+
+// Plays a line of USI moves, each of which must be legal.
+inline void play_line(TestPosition& t, const std::vector<std::string>& line) {
+  for (const std::string& text : line) {
+    const Move m = checked_usi_move(t.pos, text);
+    ASSERT_NE(m, move_none) << text << " in " << t.pos.to_sfen();
+    t.play(m);
+  }
+}

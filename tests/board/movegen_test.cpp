@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,8 +35,6 @@ std::vector<std::string> split(const std::string& words) {
   for (std::string w; in >> w;) out.push_back(w);
   return out;
 }
-
-std::multiset<Move> as_set(const std::vector<Move>& moves) { return {moves.begin(), moves.end()}; }
 
 TEST(MoveGen, StartPositionOrder) {
   TestPosition tp;
@@ -185,6 +182,85 @@ TEST(MoveGen, Evasions) {
   TestPosition contact("4k4/9/9/9/9/9/9/4g4/4K4 b S 1");
   for (Move m : generate(contact.pos, MoveGen::generate_evasions))
     EXPECT_FALSE(is_drop(m)) << move_to_usi(m);
+}
+
+TEST(MoveGen, CheckGeneratorOrder) {
+  const std::vector<OrderCase> cases = {
+      {"silver uncovering the rook", "4k4/9/9/9/4S4/9/9/9/K3R4 b - 1", MoveGen::generate_checks_all,
+       "5e4d 5e4f 5e6d 5e6f"},
+      {"silver off the line, then its own checks on the line", "4k4/9/4S4/9/9/9/9/9/K3R4 b - 1",
+       MoveGen::generate_checks_all, "5c4b+ 5c4b 5c4d+ 5c4d 5c6b+ 5c6b 5c6d+ 5c6d 5c5b+ 5c5b"},
+      {"silver on 4d against the king on 5b: promotions first", "9/4k4/9/5S3/9/9/9/9/K8 b - 1",
+       MoveGen::generate_quiet_checks, "4d4c+ 4d5c+ 4d4c 4d5c"},
+      {"lance takes the lone shield", "4k4/9/4p4/9/4L4/9/9/9/K8 b - 1",
+       MoveGen::generate_checks_all, "5e5c"},
+      {"no capture among quiet checks", "4k4/9/4p4/9/4L4/9/9/9/K8 b - 1",
+       MoveGen::generate_quiet_checks_all, ""},
+      {"two pieces shield the king from the lance", "4k4/4g4/4p4/9/4L4/9/9/9/K8 b - 1",
+       MoveGen::generate_checks_all, ""},
+      {"no pawn-drop check on a file with an own pawn", "4k4/9/9/9/4P4/9/9/9/K8 b P 1",
+       MoveGen::generate_checks_all, ""},
+      {"bishop checking from the zone: the horse alone (normal)", "4k4/9/9/9/9/9/9/1B7/K8 b - 1",
+       MoveGen::generate_quiet_checks, "8h3c+"},
+      {"bishop checking from the zone: horse, then bishop (all)", "4k4/9/9/9/9/9/9/1B7/K8 b - 1",
+       MoveGen::generate_quiet_checks_all, "8h3c+ 8h3c"},
+  };
+  for (const OrderCase& c : cases) {
+    TestPosition tp(c.sfen);
+    const std::vector<std::string> got = texts(generate(tp.pos, c.gen));
+    EXPECT_EQ(got, split(c.moves)) << c.what;
+  }
+
+  // Checking drops come by type: pawn, lance, knight, silver, gold, bishop, rook.
+  TestPosition drops("4k4/9/9/9/9/9/9/9/K8 b RBGSNLP 1");
+  std::string kinds;
+  for (const std::string& m : texts(generate(drops.pos, MoveGen::generate_quiet_checks)))
+    if (kinds.empty() || kinds.back() != m[0]) kinds += m[0];
+  EXPECT_EQ(kinds, "PLNSGBR");
+}
+
+// A pawn on its last rank must never be pushed round onto the next file, whatever the
+// set holds: the result is each pawn's own forward square.
+TEST(MoveGen, PawnPushesNeverWrap) {
+  init_board_once();
+  for (Square sq = 0; sq < 81; ++sq) {
+    EXPECT_EQ(MoveGen::detail::pawn_pushes<Black>(SquareBB[sq]), PawnEffectBB[sq][Black]) << sq;
+    EXPECT_EQ(MoveGen::detail::pawn_pushes<White>(SquareBB[sq]), PawnEffectBB[sq][White]) << sq;
+  }
+}
+
+// Two pawns on one file must mark that file alone.
+TEST(MoveGen, PawnFilesWithAnyPawnSet) {
+  init_board_once();
+  XorshiftRandom rng(5);
+  for (int i = 0; i < 20000; ++i) {
+    const Bitboard pawns(rng.next() & rng.next() & ALL_BB.p[0], rng.next() & ALL_BB.p[1]);
+    Bitboard expected;
+    for (int f = 0; f < 9; ++f)
+      if (pawns & FILE_BB[f]) expected |= FILE_BB[f];
+    ASSERT_EQ(MoveGen::detail::pawn_files(pawns), expected);
+  }
+  const Bitboard two_on_file_1 = SquareBB[7] | SquareBB[8];
+  EXPECT_EQ(MoveGen::detail::pawn_files(two_on_file_1), FILE_BB[0]);
+}
+
+TEST(MoveGen, MovesAndMatedCommands) {
+  TestPosition start;
+  std::ostringstream moves, mated;
+  MoveGen::write_legal_moves(moves, start.pos);
+  MoveGen::write_mated(mated, start.pos);
+  EXPECT_EQ(moves.str().substr(0, 10), "1g1f 2g2f ");
+  EXPECT_EQ(moves.str().substr(moves.str().size() - 7), " 6i7h \n");
+  EXPECT_EQ(split(moves.str()).size(), 30u);
+  EXPECT_EQ(mated.str(), "0\n");
+
+  // White's king on 1a with a Black gold on 1b guarded by a silver: mated.
+  TestPosition mate("8k/8G/7S1/9/9/9/9/9/K8 w - 1");
+  std::ostringstream none, yes;
+  MoveGen::write_legal_moves(none, mate.pos);
+  MoveGen::write_mated(yes, mate.pos);
+  EXPECT_EQ(none.str(), "\n");
+  EXPECT_EQ(yes.str(), "1\n");
 }
 
 }  // namespace

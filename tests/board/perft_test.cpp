@@ -68,8 +68,8 @@ TEST(Perft, KnownCounts) {
       {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 1, 593, 0},
       {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 2, 105677, 0},
   };
-#ifndef ENGINE_SANITIZED
   cases.push_back({"start", SFEN_HIRATE, 5, 19861490, 0});
+#ifndef ENGINE_SANITIZED
   cases.push_back(
       {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 3, 53399737, 6369});
 #endif
@@ -118,6 +118,13 @@ TEST(Perft, DivideListsEachRootMoveThenTheTotal) {
   EXPECT_NE(out3.str().find("\n8g8f: 900\n"), std::string::npos) << out3.str();
   EXPECT_EQ(tp.pos.to_sfen(), SFEN_HIRATE);
   EXPECT_EQ(Search::perft(tp.pos, 2), 900u);
+
+  // One reply per root move, then the total: each can go out under its own lock.
+  std::vector<std::string> replies;
+  Search::perft_divide(tp.pos, 2, [&](const std::string& r) { replies.push_back(r); });
+  ASSERT_EQ(replies.size(), 31u);
+  EXPECT_EQ(replies.front(), "1g1f: 30\n");
+  EXPECT_EQ(replies.back(), "\nNodes searched: 900\n\n");
 }
 
 }  // namespace

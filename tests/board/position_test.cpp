@@ -101,6 +101,7 @@ const Malformed MalformedSfens[] = {
     {"4k4/9/9/9/9/9/9/9/4K4 b 3b 1", "too many"},
     {"4k4/9/9/9/9/9/9/9/4K4 b 2RR 1", "too many"},
     {"4k4/9/9/9/9/9/9/9/4K4 b P? 1", "unknown character"},
+    {"4k4/9/9/9/9/9/9/9/4K4 b -P 1", "lone '-'"},
     {"4k4/9/9/9/9/9/9/9/3KK4 b - 1", "more than one black king"},
     {"3kk4/9/9/9/9/9/9/9/4K4 b - 1", "more than one white king"},
     {"P3k4/9/9/9/9/9/9/9/4K4 b - 1", "never move"},

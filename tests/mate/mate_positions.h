@@ -5,6 +5,7 @@
 // depends on the code under test.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>

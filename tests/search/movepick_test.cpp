@@ -1,11 +1,10 @@
-#include "search/movepick.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "search/movepick.h"
 #include "search_test_support.h"
 
 namespace {
@@ -32,10 +31,10 @@ struct MainPipeline : ::testing::Test {
   std::vector<std::string> run(const char* tt, const char* k0, const char* k1, const char* reply,
                                bool skip_quiets = false) {
     const Position& pos = tp.pos;
-    killers[0]          = k0 ? usi_move(pos, k0) : move_none;
-    killers[1]          = k1 ? usi_move(pos, k1) : move_none;
-    MoveOrderer mo(pos, tt ? usi_move(pos, tt) : move_none, 6, &h->quiet, &h->capture, h->followups,
-                   reply ? usi_move(pos, reply) : move_none, killers);
+    killers[0]          = k0 ? checked_usi_move(pos, k0) : move_none;
+    killers[1]          = k1 ? checked_usi_move(pos, k1) : move_none;
+    MoveOrderer mo(pos, tt ? checked_usi_move(pos, tt) : move_none, 6, &h->quiet, &h->capture,
+                   h->followups, reply ? checked_usi_move(pos, reply) : move_none, killers);
     return drain(mo, skip_quiets);
   }
 };
@@ -85,7 +84,7 @@ TEST(MovePickTest, QuiescenceDeepDownReturnsOnlyRecaptures) {
   TestPosition tp(kMixed);
   auto h                 = TestHistories::make();
   const Square recapture = make_square(4, 4);  // 5e
-  const Move other       = usi_move(tp.pos, "3f3e");
+  const Move other       = checked_usi_move(tp.pos, "3f3e");
   MoveOrderer deep(tp.pos, other, -5, &h->quiet, &h->capture, recapture);
   EXPECT_EQ(drain(deep), std::vector<std::string>{"5h5e"});
   MoveOrderer shallow(tp.pos, other, -4, &h->quiet, &h->capture, recapture);
@@ -95,7 +94,7 @@ TEST(MovePickTest, QuiescenceDeepDownReturnsOnlyRecaptures) {
 TEST(MovePickTest, QuietChecksFollowAtDepthZeroOnly) {
   // A pawn on 2c promotes with check; a gold in hand gives quiet checks by drops.
   TestPosition tp("8k/9/7P1/9/9/9/9/9/K8 b G 1");
-  auto h = TestHistories::make();
+  auto h         = TestHistories::make();
   MoveOrderer d0(tp.pos, move_none, 0, &h->quiet, &h->capture, SQ_NONE);
   const auto at0 = drain(d0);
   EXPECT_EQ(std::count(at0.begin(), at0.end(), "2c2b+"), 1);

@@ -1,4 +1,4 @@
-// Shared helpers of the search tests: moves by their USI text, and history tables on the heap.
+// Shared helper of the search tests: one thread's history tables on the heap.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,17 +10,7 @@
 #include "board/movegen.h"
 #include "search/history.h"
 
-// The legal move (all rules) with this USI text; fails the test when there is none.
-inline Move usi_move(const Position& pos, const std::string& text) {
-  MoveList list;
-  list.last = MoveGen::generate_legal_all(pos, list.moves);
-  for (const ScoredMove& sm : list)
-    if (move_to_usi(sm.move) == text) return sm.move;
-  ADD_FAILURE() << "no legal move " << text << " in " << pos.to_sfen();
-  return move_none;
-}
-
-// One thread's worth of zeroed tables, the follow-up sentinel filled with -1.
+// One thread's worth of zeroed tables, too large for the test's stack.
 struct TestHistories {
   QuietMoveHistory quiet{};
   CaptureMoveHistory capture{};

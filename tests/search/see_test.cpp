@@ -49,7 +49,7 @@ const SeeCase see_cases[] = {
 TEST(SeeTest, HandBuiltExchanges) {
   for (const SeeCase& c : see_cases) {
     TestPosition tp(c.sfen);
-    const Move m = usi_move(tp.pos, c.move);
+    const Move m = checked_usi_move(tp.pos, c.move);
     EXPECT_EQ(see_at_least(tp.pos, m, c.threshold), c.expected) << c.name;
   }
 }

@@ -121,9 +121,7 @@ TEST(SelfPlay, FixedDepthGamesPlayOnlyLegalMoves) {
         EXPECT_EQ(judge.pos.declaration_move(2), move_win) << "declared after" << moves;
         break;
       }
-      Move m = move_none;
-      for (const ScoredMove& sm : legal)
-        if (move_to_usi(sm.move) == text) m = sm.move;
+      const Move m = checked_usi_move(judge.pos, text);
       ASSERT_NE(m, move_none) << "illegal " << text << " after" << moves;
       judge.play(m);
       moves += " " + text;

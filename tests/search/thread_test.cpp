@@ -130,23 +130,45 @@ TEST_F(PoolThreaded, LimitCheckCounterFollowsTheNodeLimit) {
   }
 }
 
-TEST_F(PoolThreaded, TimeNeverStopsBeforeDepthOneIsComplete) {
+TEST_F(PoolThreaded, LimitCheckStopsOnlyAtItsLimits) {
   MainThread* main = Threads.main();
-  Search::Limits   = {};
-  Time.ponderhit   = now_ms() - 50;
-  Time.maximum     = 0;  // no budget at all
   struct Case {
+    const char* name;
     bool ponder;
     int32_t completed_depth;
+    int32_t depth;
+    int64_t movetime, maximum, stop_time, nodes_limit;
+    uint64_t nodes;
     bool stops;
   };
-  for (const Case c : {Case{false, 0, false}, Case{true, 1, false}, Case{false, 1, true}}) {
-    Threads.stop          = false;
-    main->ponder          = c.ponder;
-    main->completed_depth = c.completed_depth;
-    main->check_counter   = 0;
+  // Each check runs 50 ms after ponderhit.
+  const Case cases[] = {
+      {"past the maximum", false, 1, 0, 0, 0, 0, 0, 0, true},
+      {"no budget, depth 1 unfinished", false, 0, 0, 0, 0, 0, 0, 0, false},
+      {"pondering", true, 1, 0, 0, 0, 0, 0, 0, false},
+      {"a depth limit replaces the plan", false, 1, 9, 0, 0, 0, 0, 0, false},
+      {"movetime reached", false, 1, 9, 10, 0, 0, 0, 0, true},
+      {"movetime ahead", false, 1, 9, 100000, 0, 0, 0, 0, false},
+      {"stop time passed", false, 1, 0, 0, 100000, 10, 0, 0, true},
+      {"within budget", false, 1, 0, 0, 100000, 0, 0, 0, false},
+      {"node limit reached", false, 0, 0, 0, 0, 0, 100, 200, true},
+      {"node limit ahead", false, 1, 0, 0, 0, 0, 1000, 200, false},
+  };
+  for (const Case& c : cases) {
+    Search::Limits          = {};
+    Search::Limits.depth    = c.depth;
+    Search::Limits.movetime = c.movetime;
+    Search::Limits.nodes    = c.nodes_limit;
+    Time.ponderhit          = now_ms() - 50;
+    Time.maximum            = c.maximum;
+    Time.stop_time          = c.stop_time;
+    Threads.stop            = false;
+    main->ponder            = c.ponder;
+    main->completed_depth   = c.completed_depth;
+    main->nodes             = c.nodes;
+    main->check_counter     = 0;
     main->check_limits();
-    EXPECT_EQ(Threads.stop.load(), c.stops) << c.ponder << c.completed_depth;
+    EXPECT_EQ(Threads.stop.load(), c.stops) << c.name;
   }
   main->ponder = false;
 }

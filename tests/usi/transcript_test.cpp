@@ -12,6 +12,7 @@
 //   > command          send the line to standard input, once every expectation above is met
 //   < text             an output line equal to text, at or after the current output point
 //   = text             the output line right after the last matched one equals text
+//                      ("=" alone: an empty line)
 //   ~ regex            like "<", the whole line matching the ECMAScript regex
 //   ! regex            no output line of the whole run matches the regex
 //   ? name             after the exit, file `name` holds exactly the "|" lines that follow
@@ -46,7 +47,7 @@ struct Step {
   int source_line;
 };
 
-struct FileSpec {
+struct WorkFile {
   std::string name;
   std::vector<std::string> lines;
   int source_line;
@@ -54,7 +55,7 @@ struct FileSpec {
 
 struct Script {
   std::vector<std::string> args;
-  std::vector<FileSpec> files_before, files_after;
+  std::vector<WorkFile> files_before, files_after;
   std::vector<Step> steps;
   int timeout_s = 30;
 };
