@@ -85,16 +85,15 @@ MoveOrderer::MoveOrderer(const Position& p, Move ttm, Value th, const CaptureMov
 void MoveOrderer::score_captures() {
   for (ScoredMove* sm = cur; sm < end; ++sm) {
     const Piece victim = pos->piece_on(move_to(sm->move));
-    sm->value          = Eval::CapturePieceValue[victim] +
-                (*capture)[move_to(sm->move)][moved_piece_after(sm->move)][victim & 15] / 16;
+    sm->value = Eval::CapturePieceValue[victim] + capture_entry(*capture, sm->move, victim) / 16;
   }
 }
 
 void MoveOrderer::score_quiets() {
   const Color us = pos->side_to_move();
   for (ScoredMove* sm = cur; sm < end; ++sm)
-    sm->value = quiet_value(*quiet, us, sm->move) + follow_up_value(*followups[0], sm->move) +
-                follow_up_value(*followups[1], sm->move) + follow_up_value(*followups[3], sm->move);
+    sm->value = quiet_entry(*quiet, us, sm->move) + follow_up_entry(*followups[0], sm->move) +
+                follow_up_entry(*followups[1], sm->move) + follow_up_entry(*followups[3], sm->move);
 }
 
 void MoveOrderer::score_evasions() {
@@ -105,7 +104,7 @@ void MoveOrderer::score_evasions() {
       sm->value = Eval::CapturePieceValue[pos->piece_on(move_to(m))] -
                   AttackerRank[type_of(pos->piece_on(move_from(m)))];
     else
-      sm->value = quiet_value(*quiet, us, m) - (1 << 28);  // every capture goes first
+      sm->value = quiet_entry(*quiet, us, m) - (1 << 28);  // every capture goes first
   }
 }
 

@@ -25,17 +25,17 @@ inline void update_follow_up(int16_t& x, int bonus) { saturating_add<29952>(x, b
 inline int quiet_index(Move m) {
   return (is_drop(m) ? 80 + move_dropped_type(m) : move_from(m)) * 81 + move_to(m);
 }
-inline int16_t& quiet_entry(QuietMoveHistory& h, Color c, Move m) { return h[quiet_index(m)][c]; }
-inline int16_t quiet_value(const QuietMoveHistory& h, Color c, Move m) {
+// The entry of a move in each table; const for a const table.
+template <class QuietTable>
+auto& quiet_entry(QuietTable& h, Color c, Move m) {
   return h[quiet_index(m)][c];
 }
-inline int16_t& capture_entry(CaptureMoveHistory& h, Move m, Piece captured) {
+template <class CaptureTable>
+auto& capture_entry(CaptureTable& h, Move m, Piece captured) {
   return h[move_to(m)][moved_piece_after(m)][captured & 15];
 }
-inline int16_t& follow_up_entry(FollowUpHistory& h, Move m) {
-  return h[move_to(m)][moved_piece_after(m)];
-}
-inline int16_t follow_up_value(const FollowUpHistory& h, Move m) {
+template <class FollowUpTable>
+auto& follow_up_entry(FollowUpTable& h, Move m) {
   return h[move_to(m)][moved_piece_after(m)];
 }
 

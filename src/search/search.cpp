@@ -284,8 +284,8 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
         }
         const Depth lmr_depth =
             std::max(new_depth - reduction(PV, improving, depth, move_count), 0);
-        if (lmr_depth <= 8 && follow_up_value(*(ss - 1)->follow_up, m) < 0 &&
-            follow_up_value(*(ss - 2)->follow_up, m) < 0)
+        if (lmr_depth <= 8 && follow_up_entry(*(ss - 1)->follow_up, m) < 0 &&
+            follow_up_entry(*(ss - 2)->follow_up, m) < 0)
           continue;
         if (!in_check && lmr_depth <= 11 && alpha >= ss->static_eval + 256 + 195 * lmr_depth)
           continue;
@@ -308,17 +308,17 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
     pos.make_move(m, &st, gives);
 
     // Step 18. Late move reductions, then the full-depth zero-window search if needed
-    Value v;
+    Value v = -value_infinite;  // the first move of a PV node goes straight to step 19
     bool full_search;
     if (depth >= 3 && move_count > 1 && (!cpp || move_count_pruning)) {
       int r = reduction(PV, improving, depth, move_count);
       if (cpp) {
         if (r > 0) --r;
       } else {
-        const int stat = follow_up_value(*(ss - 1)->follow_up, m) +
-                         quiet_value(th->quiet_history, us, m) +
-                         follow_up_value(*(ss - 2)->follow_up, m) +
-                         follow_up_value(*(ss - 4)->follow_up, m) - 4000;
+        const int stat = follow_up_entry(*(ss - 1)->follow_up, m) +
+                         quiet_entry(th->quiet_history, us, m) +
+                         follow_up_entry(*(ss - 2)->follow_up, m) +
+                         follow_up_entry(*(ss - 4)->follow_up, m) - 4000;
         ss->history_score = stat;
         const int adj     = stat >= 0 && (ss - 1)->history_score < 0   ? -1
                             : stat < 0 && (ss - 1)->history_score >= 0 ? 1
