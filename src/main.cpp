@@ -2,7 +2,7 @@
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "search/search.h"
-#include "usi/engine_hooks.h"
+#include "search/thread.h"
 #include "usi/options.h"
 #include "usi/usi.h"
 
@@ -12,8 +12,8 @@ int main(int argc, char* argv[]) {
   Position::init_hash_keys();
   // The search's tables are valid before any "isready": a "go" may come first.
   Search::init_reductions();
-  Hooks::resize_pool(Options["Threads"]);
+  Threads.resize(size_t(int64_t(Options["Threads"])));
   USI::command_loop(argc, argv);
-  Hooks::resize_pool(0);
+  Threads.resize(0);
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "search/thread.h"
-#include "usi/engine_hooks.h"
+#include "usi/search_control.h"
 
 namespace {
 
@@ -83,9 +83,9 @@ void serve_while_waiting() {
     const bool urgent = it->word == "stop" || it->word == "gameover" || it->word == "ponderhit";
     if (urgent && (!it->applied || it->applied_at != in.gos_taken)) {
       if (it->word == "ponderhit")
-        Hooks::ponderhit();
+        USI::ponderhit();
       else
-        Hooks::set_stop(true);
+        USI::stop_search();
       if (!later_search) {
         it = in.lines.erase(it);
         continue;
@@ -97,7 +97,7 @@ void serve_while_waiting() {
   }
   // A queued "quit" ends every search that starts before the loop reaches it.
   if (in.quit_seen || in.at_end)
-    Hooks::set_stop(true);
+    USI::stop_search();
   else if (!Threads.stop.load(std::memory_order_acquire))
     request_line(in);  // read on only while the search still needs a command to end
 }

@@ -3,7 +3,9 @@
 #include <climits>
 #include <iostream>
 
-#include "usi/engine_hooks.h"
+#include "search/search_options.h"
+#include "search/timeman.h"
+#include "search/tt.h"
 #include "usi/options.h"
 #include "usi/output_lock.h"
 #include "usi/usi_text.h"
@@ -21,14 +23,14 @@ void locked_line(const std::string& text) {
 }  // namespace
 
 void ready_engine() {
-  Hooks::resize_hash(Options["Hash"]);
-  Hooks::clear_search();
-  Hooks::set_stop(false);
+  TT.resize(size_t(int64_t(Options["Hash"])));
+  Search::clear();
+  Threads.stop.store(false, std::memory_order_release);
 }
 
 void reset_to_start(Position& pos, StateList& states) {
   states = fresh_states();
-  pos.set_from_sfen(SFEN_HIRATE, &states->back(), Hooks::main_thread());
+  pos.set_from_sfen(SFEN_HIRATE, &states->back(), Threads.main());
 }
 
 void cmd_isready(Position& pos, StateList& states) {
@@ -51,7 +53,7 @@ void cmd_position(Position& pos, std::istringstream& is, StateList& states) {
   // A refused SFEN keeps the previous position with its history.
   StateList next = fresh_states();
   std::string error;
-  if (!pos.set_from_sfen(sfen, &next->back(), Hooks::main_thread(), &error)) {
+  if (!pos.set_from_sfen(sfen, &next->back(), Threads.main(), &error)) {
     locked_line("info string " + error);
     return;
   }
@@ -159,10 +161,12 @@ SearchLimits parse_go(const Position& pos, std::istringstream& is, bool& ponder)
 }
 
 void cmd_go(Position& pos, std::istringstream& is, StateList& states) {
-  Hooks::stamp_search_start();
+  const int64_t now = now_ms();
+  Time.start.store(now, std::memory_order_relaxed);
+  Time.ponderhit.store(now, std::memory_order_relaxed);
   bool ponder               = false;
   const SearchLimits limits = parse_go(pos, is, ponder);
-  Hooks::launch_search(pos, states, limits, ponder);
+  Threads.launch_search(pos, states, limits, ponder);
 }
 
 }  // namespace USI

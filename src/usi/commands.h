@@ -8,8 +8,7 @@
 
 namespace USI {
 
-// The readiness step: table resize, search clear, stop flag cleared. Also run by the book
-// and diagnostic commands.
+// The readiness step of "isready": table resize, search clear, stop flag cleared.
 void ready_engine();
 // The even-game start position on a fresh one-record history.
 void reset_to_start(Position& pos, StateList& states);

@@ -7,7 +7,9 @@
 #include <mutex>
 #include <tuple>
 
-#include "usi/engine_hooks.h"
+#include "search/search_options.h"
+#include "search/thread.h"
+#include "search/tt.h"
 #include "usi/io_log.h"
 #include "usi/strings.h"
 
@@ -132,8 +134,8 @@ void UsiOption::redefine(UsiOption& record, const UsiOption& definition) {
 
 namespace USI {
 
-void on_threads_changed(const UsiOption& option) { Hooks::resize_pool(int64_t(option)); }
-void on_hash_changed(const UsiOption& option) { Hooks::resize_hash(int64_t(option)); }
+void on_threads_changed(const UsiOption& option) { Threads.resize(size_t(int64_t(option))); }
+void on_hash_changed(const UsiOption& option) { TT.resize(size_t(int64_t(option))); }
 void on_write_debug_log_changed(const UsiOption& option) { switch_io_log(int64_t(option) != 0); }
 
 void define_options(UsiOptionMap& o) {
@@ -158,7 +160,7 @@ void define_options(UsiOptionMap& o) {
       {"GenerateAllLegalMoves", UsiOption(false)},
   };
   for (const auto& [name, option] : general) UsiOption::define_from(o[name], option);
-  Hooks::define_search_options();
+  Search::init_options(o);
   apply_option_file();
 }
 

@@ -13,6 +13,7 @@
 #include "usi/io_log.h"
 #include "usi/options.h"
 #include "usi/output_lock.h"
+#include "usi/search_control.h"
 #include "usi/strings.h"
 
 namespace USI {
@@ -31,18 +32,18 @@ struct LoopState {
   StateList states;
 };
 
-// "go" hands the history to the pool, and a later launch (bench) frees it: the position
-// moves onto a history of its own, the same position without its past.
+// "go" hands the history to the pool, and a search that "bench" starts would free it: the
+// position first moves onto a history of its own, the same position without its past.
 void own_history(LoopState& loop) {
   if (loop.states) return;
   const std::string sfen = loop.pos.to_sfen();
   loop.states            = std::make_unique<std::deque<PositionState>>(1);
-  loop.pos.set_from_sfen(sfen, &loop.states->back(), Hooks::main_thread());
+  loop.pos.set_from_sfen(sfen, &loop.states->back(), Threads.main());
 }
 
 void set_matsuri(LoopState& loop) {
   if (!loop.states) loop.states = std::make_unique<std::deque<PositionState>>(1);
-  loop.pos.set_from_sfen(SFEN_MATSURI, &loop.states->back(), Hooks::main_thread());
+  loop.pos.set_from_sfen(SFEN_MATSURI, &loop.states->back(), Threads.main());
 }
 
 void write_usi_reply() {
@@ -61,10 +62,10 @@ const std::map<std::string, Handler> command_handlers = {
     {"position", [](LoopState& l, std::istringstream& is) { cmd_position(l.pos, is, l.states); }},
     {"sfen", [](LoopState& l, std::istringstream& is) { cmd_position(l.pos, is, l.states); }},
     {"go", [](LoopState& l, std::istringstream& is) { cmd_go(l.pos, is, l.states); }},
-    {"stop", [](LoopState&, std::istringstream&) { Hooks::set_stop(true); }},
-    {"quit", [](LoopState&, std::istringstream&) { Hooks::set_stop(true); }},
-    {"gameover", [](LoopState&, std::istringstream&) { Hooks::set_stop(true); }},
-    {"ponderhit", [](LoopState&, std::istringstream&) { Hooks::ponderhit(); }},
+    {"stop", [](LoopState&, std::istringstream&) { stop_search(); }},
+    {"quit", [](LoopState&, std::istringstream&) { stop_search(); }},
+    {"gameover", [](LoopState&, std::istringstream&) { stop_search(); }},
+    {"ponderhit", [](LoopState&, std::istringstream&) { ponderhit(); }},
     {"usinewgame", [](LoopState&, std::istringstream&) {}},
     {"evalstat", [](LoopState&, std::istringstream&) {}},
     {"log", [](LoopState&, std::istringstream&) { switch_io_log(true); }},
@@ -83,8 +84,8 @@ const std::map<std::string, Handler> command_handlers = {
        Hooks::cmd_bench(l.pos, is);
      }},
     {"s", [](LoopState& l, std::istringstream&) { Hooks::cmd_s(l.pos); }},
-    // makebook and test play on the loop position with histories of their own, which end
-    // with them: the loop position starts afresh after them.
+    // makebook and test would play on the loop position with histories of their own, which
+    // end with them: the loop position starts afresh after them.
     {"makebook",
      [](LoopState& l, std::istringstream& is) {
        Hooks::cmd_makebook(l.pos, is);
@@ -161,7 +162,7 @@ void command_loop(int argc, const char* const argv[]) {
     else
       option_shortcut(word, is);
   } while (word != "quit");
-  Hooks::wait_until_idle();
+  Threads.main()->wait_until_idle();
 }
 
 }  // namespace USI
