@@ -289,22 +289,25 @@ TEST(PositionQuery, PseudoLegalityAndLegality) {
   }
 }
 
-TEST(PositionQuery, DiscoveredAndDirectCheckTogether) {
-  TestPosition t("4k4/9/4S4/9/9/9/9/4R4/K8 b - 1");
-  const Move m = checked_usi_move(t.pos, "5c4b");
-  ASSERT_NE(m, move_none);
-  EXPECT_TRUE(t.pos.move_gives_check(m));
-  t.play(m);
-  EXPECT_EQ(t.pos.checkers().popcount(), 2);
-}
-
-TEST(PositionQuery, DiscoveredCheckAlone) {
-  TestPosition t("4k4/9/4S4/9/9/9/9/4R4/K8 b - 1");
-  const Move m = checked_usi_move(t.pos, "5c6d");
-  ASSERT_NE(m, move_none);
-  EXPECT_TRUE(t.pos.move_gives_check(m));
-  t.play(m);
-  EXPECT_EQ(t.pos.checkers(), SquareBB[43]);
+// The silver on 5c shields the king on 5a from the rook on 5h.
+TEST(PositionQuery, DiscoveredChecks) {
+  init_board_once();
+  const struct {
+    const char* name;
+    const char* move;
+    Bitboard checkers;
+  } cases[] = {
+      {"discovered and direct check together", "5c4b", SquareBB[43] | SquareBB[28]},
+      {"discovered check alone", "5c6d", SquareBB[43]},
+  };
+  for (const auto& c : cases) {
+    TestPosition t("4k4/9/4S4/9/9/9/9/4R4/K8 b - 1");
+    const Move m = checked_usi_move(t.pos, c.move);
+    ASSERT_NE(m, move_none) << c.name;
+    EXPECT_TRUE(t.pos.move_gives_check(m)) << c.name;
+    t.play(m);
+    EXPECT_EQ(t.pos.checkers(), c.checkers) << c.name;
+  }
 }
 
 TEST(PositionQuery, PinsAndBlockers) {

@@ -2,81 +2,47 @@
 // move they answer is checked against this process's own legal move list. The number of
 // games is SELFPLAY_GAMES (default 24); tests/search/selfplay_many.sh plays a few hundred.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../support/engine_process.h"
 #include "search_test_support.h"
 
 namespace {
 
-// An engine child process spoken to line by line through pipes.
+// A player: the engine process and the output it has not yet looked at.
 class Engine {
  public:
-  Engine() {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      for (int fd = 3; fd < 1024; ++fd) close(fd);
-      execl(ENGINE_BINARY, ENGINE_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    to_   = in[1];
-    from_ = out[0];
-  }
+  Engine() { EXPECT_TRUE(process_.started()); }
   ~Engine() {
     send("quit");
-    close(to_);
-    close(from_);
-    int status = 0;
-    for (int i = 0; i < 2000 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(5000);
-    if (waitpid(pid_, &status, WNOHANG) == 0) {
-      ADD_FAILURE() << "engine did not quit";
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    } else {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "engine status " << status;
-    }
+    process_.close_input();
+    const std::string status =
+        process_.wait_exit(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    EXPECT_EQ(status, "exit 0");
   }
-  void send(const std::string& line) {
-    const std::string data = line + "\n";
-    if (write(to_, data.data(), data.size()) < 0) ADD_FAILURE() << "engine input closed";
-  }
+  void send(const std::string& line) { process_.send(line); }
   // The next line that starts with `prefix`; empty when the engine ends or 60 s pass.
   std::string wait_for(const std::string& prefix) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
-      for (size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
-        std::string line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
+      while (next_ < lines_.size()) {
+        const std::string& line = lines_[next_++];
         if (line.compare(0, prefix.size(), prefix) == 0) return line;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      pollfd p{from_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return "";
-      char chunk[4096];
-      const ssize_t got = read(from_, chunk, sizeof chunk);
-      if (got <= 0) return "";
-      buffer_.append(chunk, size_t(got));
+      lines_.clear();
+      next_ = 0;
+      if (!process_.read_more(lines_, deadline)) return "";
     }
   }
 
  private:
-  pid_t pid_ = -1;
-  int to_ = -1, from_ = -1;
-  std::string buffer_;
+  EngineProcess process_;
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
 };
 
 int games_to_play() {
