@@ -1,5 +1,5 @@
-// The info lines gathered from the running search. Kept apart from the texts so that a
-// build without the search links the texts alone.
+// The info lines gathered from the running search. Kept apart from the texts, which the
+// board uses too, so that linking the texts does not pull in the search.
 #include "board/position.h"
 #include "search/limits.h"
 #include "search/thread.h"

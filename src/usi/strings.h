@@ -1,4 +1,4 @@
-// String and file helpers shared by the command loop, the option file and the books:
+// String and file helpers shared by the command loop, the option file and the name file:
 // trims, the blank-separated token scanner, number parsing, paths and whole-file reading.
 #pragma once
 #include <cstdint>

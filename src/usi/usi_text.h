@@ -41,8 +41,8 @@ struct InfoContext {
 std::string info_text(const std::vector<RootCandidate>& root_moves, const InfoContext& ctx);
 
 // The info lines of the thread that owns pos (its root position), read from the pool, the
-// table and the clock; pos is restored before it returns. Lives in info_lines.cpp, which
-// joins a build only where the search calls it.
+// table and the clock; pos is restored before it returns. Lives in info_lines.cpp, apart
+// from the stateless texts.
 std::string info_lines(Position& pos, int depth, Value alpha, Value beta);
 
 }  // namespace USI

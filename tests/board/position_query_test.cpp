@@ -163,9 +163,9 @@ TEST(PositionQuery, MoveFromMove16AddsPieceBits) {
             W_SILVER);
 }
 
-// Every 16-bit word, completed and tested, as a move from the transposition
-// table, a book or the GUI may be: out-of-range fields give no move, and every
-// accepted move obeys the zone and dead-piece rules.
+// Every 16-bit word, completed and tested, as a move from the transposition table may be:
+// out-of-range fields give no move, and every accepted move obeys the zone and dead-piece
+// rules.
 TEST(PositionQuery, EveryMove16IsHandledSafely) {
   const char* const sfens[] = {SFEN_HIRATE, SFEN_MATSURI, "8k/9/6NG1/9/9/9/9/9/4K4 b P 1",
                                "4k4/9/9/9/4+b4/9/9/4R4/4K4 b RBGSNLP 1",

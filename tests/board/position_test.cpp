@@ -179,8 +179,8 @@ TEST(PositionSfen, EveryReferencePositionIsAccepted) {
   }
 }
 
-// Fixed values: the keys must come out the same on every run and every build
-// (the 32-bit deliverables included), as the transposition table and books rely on it.
+// Fixed values: the keys must come out the same on every run and every build (the 32-bit
+// deliverables included), so that a search repeats the same way everywhere.
 TEST(PositionKeys, FixedValues) {
   TestPosition start;
   EXPECT_EQ(start.pos.key(), 17078094204057285288ULL);
