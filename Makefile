@@ -1,5 +1,6 @@
 # Front door: `make run` builds and starts the engine, `make test` runs every test,
-# `make deliverables` cross-builds the three static executables into dist/.
+# `make deliverables` cross-builds the three static executables into dist/, `make bench`
+# runs the speed benchmarks.
 JOBS      ?= $(shell nproc)
 BUILD     := build
 ASAN      := build-asan
@@ -15,10 +16,12 @@ endef
 
 NATIVE_TOOLS := cmake:cmake g++:g++ make:make /usr/include/gtest/gtest.h:libgtest-dev \
                 /usr/include/benchmark/benchmark.h:libbenchmark-dev
+FORMAT_TOOLS := clang-format:clang-format
 CROSS_TOOLS  := i686-linux-gnu-g++:g++-i686-linux-gnu aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
                 arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf qemu-aarch64:qemu-user qemu-arm:qemu-user
 
-.PHONY: all run build test deliverables native-tools cross-tools unit asan tsan smoke bench clean
+.PHONY: all run build test deliverables native-tools cross-tools format-check unit asan tsan smoke \
+        bench clean
 
 all: build
 
@@ -27,6 +30,11 @@ native-tools:
 
 cross-tools:
 	$(call need,$(CROSS_TOOLS))
+
+# Every C++ source is as clang-format writes it with the root .clang-format.
+format-check:
+	$(call need,$(FORMAT_TOOLS))
+	find src tests benchmarks -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 
 build: native-tools
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -66,7 +74,7 @@ deliverables: cross-tools
 smoke: deliverables
 	tests/smoke/deliverables.sh dist
 
-test: unit asan tsan smoke
+test: format-check unit asan tsan smoke
 
 bench: native-tools
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -1,10 +1,11 @@
+#include "search/movepick.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "search/movepick.h"
 #include "search_test_support.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST(MovePickTest, QuiescenceDeepDownReturnsOnlyRecaptures) {
 TEST(MovePickTest, QuietChecksFollowAtDepthZeroOnly) {
   // A pawn on 2c promotes with check; a gold in hand gives quiet checks by drops.
   TestPosition tp("8k/9/7P1/9/9/9/9/9/K8 b G 1");
-  auto h         = TestHistories::make();
+  auto h = TestHistories::make();
   MoveOrderer d0(tp.pos, move_none, 0, &h->quiet, &h->capture, SQ_NONE);
   const auto at0 = drain(d0);
   EXPECT_EQ(std::count(at0.begin(), at0.end(), "2c2b+"), 1);

@@ -125,7 +125,8 @@ TEST_F(SearchThreaded, RepetitionsScoreWithoutASearch) {
   // The kings step out and back: the fourth ply repeats the start.
   TestPosition line_pos("4k4/9/9/9/9/9/9/9/4K4 b - 1");
   line_pos.pos.set_thread(Threads.main());
-  for (const char* m : {"5i5h", "5a5b", "5h5i", "5b5a"}) line_pos.play(checked_usi_move(line_pos.pos, m));
+  for (const char* m : {"5i5h", "5a5b", "5h5i", "5b5a"})
+    line_pos.play(checked_usi_move(line_pos.pos, m));
   drawValueTable[rep_draw][Black] = -7;  // a contempt the search could not produce itself
   EXPECT_EQ(Search::search_pv(line_pos.pos, node(4), -value_infinite, value_infinite, 6, false),
             -7);
