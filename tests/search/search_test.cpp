@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "../support/engine_options.h"
 #include "search/search_options.h"
 #include "search/thread.h"
 #include "search_test_support.h"
@@ -18,8 +19,7 @@ class SearchThreaded : public ::testing::Test {
  protected:
   void SetUp() override {
     init_board_once();
-    static const bool defined = (USI::define_options(Options), true);
-    (void)defined;
+    define_options_once();
     Options["Threads"] = "1";
     Threads.resize(1);
     TT.resize(1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../board/board_test_support.h"
+#include "../support/engine_options.h"
 #include "board/movegen.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -18,8 +19,7 @@ class PoolThreaded : public ::testing::Test {
  protected:
   void SetUp() override {
     init_board_once();
-    static const bool defined = (USI::define_options(Options), true);
-    (void)defined;
+    define_options_once();
     Threads.resize(3);
   }
   void TearDown() override { Threads.resize(0); }

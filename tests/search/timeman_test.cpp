@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "../support/engine_options.h"
 #include "search/limits.h"
 #include "usi/options.h"
 
@@ -18,8 +19,7 @@ struct Settings {
 };
 
 void apply(const Settings& s) {
-  static const bool defined = (USI::define_options(Options), true);
-  (void)defined;
+  define_options_once();
   Options["NetworkDelay"]        = std::to_string(s.network_delay);
   Options["NetworkDelay2"]       = std::to_string(s.network_delay2);
   Options["MinimumThinkingTime"] = std::to_string(s.minimum_thinking_time);

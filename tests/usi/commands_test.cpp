@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "../board/board_test_support.h"
+#include "../support/engine_options.h"
 #include "usi/options.h"
 #include "usi/usi_text.h"
 
@@ -15,15 +16,8 @@ struct GoCase {
   void (*check)(const SearchLimits&);
 };
 
-void options_defined_once() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (Options.find("Threads") == Options.end()) USI::define_options(Options);
-  });
-}
-
 TEST(ParseGo, KeywordsFillTheLimits) {
-  options_defined_once();
+  define_options_once();
   TestPosition t;
   const GoCase cases[] = {
       {"",
@@ -113,7 +107,7 @@ TEST(ParseGo, KeywordsFillTheLimits) {
 }
 
 TEST(ParseGo, PonderAndOptionDerivedFields) {
-  options_defined_once();
+  define_options_once();
   TestPosition t;
   const std::pair<const char*, const char*> settings[] = {
       {"MaxMovesToDraw", "256"}, {"GenerateAllLegalMoves", "true"}, {"DepthLimit", "12"},
