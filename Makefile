@@ -72,7 +72,7 @@ deliverables: cross-tools
 	$(call cross_build,armv7,arm-linux-gnueabihf-g++)
 
 smoke: deliverables
-	tests/smoke/deliverables.sh dist
+	tests/smoke/deliverables.sh dist $(BUILD)/engine
 
 test: format-check unit asan tsan smoke
 
