@@ -76,15 +76,18 @@ Move16 MateSearch<Us>::distance_checks() const {
       }
     }
 
-    // Board moves to s2.
+    // Board moves to s2: the pieces on its empty-board lines (rarely any), then those of them
+    // whose slide arrives; a neighbour of s2 on such a line always arrives.
     Bitboard movers;
     if (diagonal) {
-      movers = (pos.pieces(Us, BISHOP_HORSE) & bishop_effect(s2, occ)) |
+      movers = (pos.pieces(Us, BISHOP_HORSE) & BishopStepEffectBB[s2]) |
                (pos.pieces(Us, HORSE) & KingEffectBB[s2]);
+      if (movers) movers &= bishop_effect(s2, occ) | KingEffectBB[s2];
     } else {
-      movers = (pos.pieces(Us, ROOK_DRAGON) & rook_effect(s2, occ)) |
+      movers = (pos.pieces(Us, ROOK_DRAGON) & RookStepEffectBB[s2]) |
                (pos.pieces(Us, DRAGON) & KingEffectBB[s2]);
-      if (d == front_dir) movers |= pos.pieces(Us, LANCE) & lance_effect(Them, s2, occ);
+      if (d == front_dir) movers |= pos.pieces(Us, LANCE) & LanceStepEffectBB[s2][Them];
+      if (movers) movers &= rook_effect(s2, occ) | KingEffectBB[s2];
     }
     for (Square from : movers) {
       if (!own_pin_ok(from, s2)) continue;
