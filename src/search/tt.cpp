@@ -16,7 +16,7 @@ TranspositionTable TT;
 namespace {
 
 // Probes land anywhere in the table, so with small pages nearly every one also misses the
-// address cache; Linux backs an aligned, advised mapping with 2 MB pages. Fresh mappings
+// translation cache (TLB); Linux backs an aligned, advised mapping with 2 MB pages. Fresh mappings
 // are zeroed and cost nothing until touched, as calloc's memory does.
 constexpr size_t huge_page_bytes = size_t(2) << 20;
 
