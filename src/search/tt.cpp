@@ -16,8 +16,8 @@ TranspositionTable TT;
 namespace {
 
 // Probes land anywhere in the table, so with small pages nearly every one also misses the
-// translation cache (TLB); Linux backs an aligned, advised mapping with 2 MB pages. Fresh mappings
-// are zeroed and cost nothing until touched, as calloc's memory does.
+// translation cache (TLB); Linux backs an aligned, advised mapping with 2 MB pages. Fresh
+// mappings are zeroed and cost nothing until touched, as calloc's memory does.
 constexpr size_t huge_page_bytes = size_t(2) << 20;
 
 void* allocate_zeroed(size_t bytes) {
