@@ -73,6 +73,7 @@ struct Bitboard {
   }
 
   // Ascending square order: `for (Square sq : bb)`.
+  struct End {};
   struct Iterator {
     uint64_t q[2];
     Square operator*() const {
@@ -85,10 +86,11 @@ struct Bitboard {
         q[1] &= q[1] - 1;
       return *this;
     }
-    bool operator!=(const Iterator& o) const { return q[0] != o.q[0] || q[1] != o.q[1]; }
+    // The loop only ever compares with the end, the empty set: one test of both words.
+    bool operator!=(End) const { return (q[0] | q[1]) != 0; }
   };
   Iterator begin() const { return {{p[0], p[1]}}; }
-  Iterator end() const { return {{0, 0}}; }
+  End end() const { return {}; }
 };
 
 // ---------------------------------------------------------------- constant sets

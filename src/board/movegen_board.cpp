@@ -30,13 +30,14 @@ ScoredMove* generate_board_moves(const Position& pos, ScoredMove* out, Bitboard 
   }
   for (Square from : (pos.by_type(BISHOP) | pos.by_type(ROOK)) & ours) {
     const Piece pc = pos.piece_on(from);
-    out = write_bishop_rook_moves<Us, All>(out, pc, from, effect_of_piece(pc, from, occ) & target);
+    out =
+        write_bishop_rook_moves<Us, All>(out, pc, from, bishop_rook_effect(pc, from, occ) & target);
   }
   Bitboard steppers = pos.by_type(GOLDS_HDK) & ours;
   if (Evading) steppers = steppers.and_not(pos.by_type(KING));
   for (Square from : steppers) {
     const Piece pc = pos.piece_on(from);
-    out = write_moves(out, board_move_base(from, pc), effect_of_piece(pc, from, occ) & target);
+    out = write_moves(out, board_move_base(from, pc), stepper_effect<Us>(pc, from, occ) & target);
   }
   return out;
 }

@@ -27,9 +27,10 @@ ScoredMove* piece_moves_to(const Position& pos, Piece pc, Square from, Bitboard 
     case BISHOP:
     case ROOK:
       return write_bishop_rook_moves<Us, All>(out, pc, from,
-                                              effect_of_piece(pc, from, occ) & target);
+                                              bishop_rook_effect(pc, from, occ) & target);
     default:
-      return write_moves(out, board_move_base(from, pc), effect_of_piece(pc, from, occ) & target);
+      return write_moves(out, board_move_base(from, pc),
+                         stepper_effect<Us>(pc, from, occ) & target);
   }
 }
 
@@ -54,7 +55,7 @@ ScoredMove* piece_direct_checks(const Position& pos, Piece pc, Square from, Squa
       if (file_of[from] != file_of[ksq]) return out;
       // The only plain lance check takes the lone enemy piece shielding the king.
       const Bitboard between = BetweenBB[BetweenIndex[from][ksq]] & occ;
-      if (between.popcount() > 1) return out;
+      if (between.more_than_one()) return out;
       return write_moves(out, plain,
                          between & pos.by_color(Them) & target & lance_plain_ranks<Us, All>());
     }

@@ -128,6 +128,26 @@ inline ScoredMove* write_silver_moves(ScoredMove* out, Square from, Bitboard des
   return write_moves(out, plain, dests.and_not(promotable));
 }
 
+// The effect of one of our bishops or rooks, and of a gold-like, horse, dragon or king of ours;
+// narrower than effect_of_piece, so that it inlines into the loops.
+inline Bitboard bishop_rook_effect(Piece pc, Square from, const Bitboard& occ) {
+  return type_of(pc) == BISHOP ? bishop_effect(from, occ) : rook_effect(from, occ);
+}
+
+template <Color Us>
+inline Bitboard stepper_effect(Piece pc, Square from, const Bitboard& occ) {
+  switch (type_of(pc)) {
+    case HORSE:
+      return horse_effect(from, occ);
+    case DRAGON:
+      return dragon_effect(from, occ);
+    case KING:
+      return KingEffectBB[from];
+    default:
+      return GoldEffectBB[from][Us];
+  }
+}
+
 // Bishops and rooks: where the move can promote, the promotion alone (normal rules) or the
 // promotion and then the plain move (all rules).
 template <Color Us, bool All>

@@ -74,7 +74,9 @@ Move16 MateSearch<Us>::contact_first() const {
                                   : RookStepEffectBB[to] | KingEffectBB[to];
   };
 
+  // Each slider's empty-board reach rules most of them out before the slide is looked up.
   for (Square from : pos.pieces(Us, DRAGON)) {
+    if (!((RookStepEffectBB[from] | KingEffectBB[from]) & near)) continue;
     const Bitboard occ_v   = occ.and_not(SquareBB[from]);
     const Bitboard targets = (rook_effect(from, occ_v) | KingEffectBB[from]) & near.and_not(ours);
     if (targets.empty()) continue;
@@ -84,6 +86,7 @@ Move16 MateSearch<Us>::contact_first() const {
         return board_move(from, to, false);
   }
   for (Square from : pos.pieces(Us, ROOK)) {
+    if (!(RookStepEffectBB[from] & near)) continue;
     const Bitboard occ_v   = occ.and_not(SquareBB[from]);
     const Bitboard targets = rook_effect(from, occ_v) & near.and_not(ours);
     if (targets.empty()) continue;
@@ -95,6 +98,7 @@ Move16 MateSearch<Us>::contact_first() const {
     }
   }
   for (Square from : pos.pieces(Us, HORSE)) {
+    if (!((BishopStepEffectBB[from] | KingEffectBB[from]) & near)) continue;
     const Bitboard occ_v   = occ.and_not(SquareBB[from]);
     const Bitboard targets = (bishop_effect(from, occ_v) | KingEffectBB[from]) & near.and_not(ours);
     if (targets.empty()) continue;
@@ -105,6 +109,7 @@ Move16 MateSearch<Us>::contact_first() const {
         return board_move(from, to, false);
   }
   for (Square from : pos.pieces(Us, BISHOP)) {
+    if (!(BishopStepEffectBB[from] & near)) continue;
     const Bitboard occ_v   = occ.and_not(SquareBB[from]);
     const Bitboard targets = bishop_effect(from, occ_v) & near.and_not(ours);
     if (targets.empty()) continue;

@@ -9,23 +9,34 @@ Move16 MateSearch<Us>::distance_checks() const {
   const Bitboard& near             = KingEffectBB[k];
   const Bitboard(&attackers)[8][2] = NearKingAttackerBB[k];
 
-  // Our step pieces' cover near the king, then the sliders'.
-  Bitboard cov_steps = pos.pieces(Us, PAWN).template shift_forward<Us>();
-  for (Square s : pos.pieces(Us, KNIGHT) & attackers[KNIGHT - 1][Us])
-    cov_steps |= KnightEffectBB[s][Us];
-  for (Square s : pos.pieces(Us, SILVER) & attackers[SILVER - 1][Us])
-    cov_steps |= SilverEffectBB[s][Us];
-  for (Square s : pos.pieces(Us, GOLDS) & attackers[GOLD - 1][Us]) cov_steps |= GoldEffectBB[s][Us];
-  for (Square s : pos.pieces(Us, HDK) & attackers[KING - 1][Us]) cov_steps |= KingEffectBB[s];
-  Bitboard cov = cov_steps;
-  for (Square s : pos.pieces(Us, LANCE) & attackers[LANCE - 1][Us]) cov |= lance_effect(Us, s, occ);
-  for (Square s : pos.pieces(Us, BISHOP_HORSE) & attackers[BISHOP - 1][Us])
-    cov |= bishop_effect(s, occ);
-  for (Square s : pos.pieces(Us, ROOK_DRAGON) & attackers[ROOK - 1][Us]) cov |= rook_effect(s, occ);
-
   const Bitboard free_sq = near.and_not(theirs);
-  const int uncovered    = free_sq.and_not(cov).popcount();
-  if (uncovered > 3) return 0;
+  // Our cover near the king costs more than the tests that rule most squares out, so it is
+  // worked out only once a candidate survives them. With more than three free neighbours
+  // uncovered no distance check mates: the search ends with no move whenever that shows.
+  Bitboard cov_steps;
+  int uncovered       = -1;
+  auto cover_suffices = [&]() {
+    if (uncovered < 0) {
+      // Our step pieces' cover, then the sliders'.
+      cov_steps = pos.pieces(Us, PAWN).template shift_forward<Us>();
+      for (Square s : pos.pieces(Us, KNIGHT) & attackers[KNIGHT - 1][Us])
+        cov_steps |= KnightEffectBB[s][Us];
+      for (Square s : pos.pieces(Us, SILVER) & attackers[SILVER - 1][Us])
+        cov_steps |= SilverEffectBB[s][Us];
+      for (Square s : pos.pieces(Us, GOLDS) & attackers[GOLD - 1][Us])
+        cov_steps |= GoldEffectBB[s][Us];
+      for (Square s : pos.pieces(Us, HDK) & attackers[KING - 1][Us]) cov_steps |= KingEffectBB[s];
+      Bitboard cov = cov_steps;
+      for (Square s : pos.pieces(Us, LANCE) & attackers[LANCE - 1][Us])
+        cov |= lance_effect(Us, s, occ);
+      for (Square s : pos.pieces(Us, BISHOP_HORSE) & attackers[BISHOP - 1][Us])
+        cov |= bishop_effect(s, occ);
+      for (Square s : pos.pieces(Us, ROOK_DRAGON) & attackers[ROOK - 1][Us])
+        cov |= rook_effect(s, occ);
+      uncovered = free_sq.and_not(cov).popcount();
+    }
+    return uncovered <= 3;
+  };
   const Bitboard empty_near = near.and_not(occ);
   const uint8_t front_dir   = Us == Black ? 16 : 8;
 
@@ -54,6 +65,7 @@ Move16 MateSearch<Us>::distance_checks() const {
     if (try_drop &&
         reach_ok(n, pos.attackers_of_square(Them, n, occ).and_not(SquareBB[k]), pinned) &&
         capture_ok(s2, occ, pinned)) {
+      if (!cover_suffices()) return 0;
       if (drop_covers(s2, line_of(s2))) return drop_move(pt, s2);
       // n and s2 are already known to be out of every defender's reach.
       if (uncovered <= 2) {
@@ -64,15 +76,18 @@ Move16 MateSearch<Us>::distance_checks() const {
       }
     }
 
-    // Board moves to s2.
+    // Board moves to s2: the pieces on its empty-board lines (rarely any), then those of them
+    // whose slide arrives; a neighbour of s2 on such a line always arrives.
     Bitboard movers;
     if (diagonal) {
-      movers = (pos.pieces(Us, BISHOP_HORSE) & bishop_effect(s2, occ)) |
+      movers = (pos.pieces(Us, BISHOP_HORSE) & BishopStepEffectBB[s2]) |
                (pos.pieces(Us, HORSE) & KingEffectBB[s2]);
+      if (movers) movers &= bishop_effect(s2, occ) | KingEffectBB[s2];
     } else {
-      movers = (pos.pieces(Us, ROOK_DRAGON) & rook_effect(s2, occ)) |
+      movers = (pos.pieces(Us, ROOK_DRAGON) & RookStepEffectBB[s2]) |
                (pos.pieces(Us, DRAGON) & KingEffectBB[s2]);
-      if (d == front_dir) movers |= pos.pieces(Us, LANCE) & lance_effect(Them, s2, occ);
+      if (d == front_dir) movers |= pos.pieces(Us, LANCE) & LanceStepEffectBB[s2][Them];
+      if (movers) movers &= rook_effect(s2, occ) | KingEffectBB[s2];
     }
     for (Square from : movers) {
       if (!own_pin_ok(from, s2)) continue;
@@ -88,7 +103,7 @@ Move16 MateSearch<Us>::distance_checks() const {
                                    : RookStepEffectBB[s2];
       const Bitboard escapes = near.and_not(
           pos.template effects_near_king<Us>(from, occ_v | SquareBB[s2]) | theirs | avoid);
-      if (escapes.empty()) return board_move(from, s2, promotes);
+      if (escapes.empty()) return cover_suffices() ? board_move(from, s2, promotes) : 0;
     }
   }
   return 0;

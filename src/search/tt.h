@@ -61,6 +61,7 @@ class TranspositionTable {
   uint64_t cluster_count = 0;
   TTCluster* table       = nullptr;
   void* raw              = nullptr;
+  size_t raw_bytes       = 0;
   uint8_t generation     = 0;  // advanced by 8 at every search start
 
  private:
