@@ -1,4 +1,4 @@
-// SFEN text in and out. Text from outside (USI, books, position lists) is
+// SFEN text in and out. Text from outside (the USI "position" command) is
 // checked in full before the position changes: nothing malformed can place a
 // piece off the board or leave a position the generators cannot handle.
 #include <cctype>

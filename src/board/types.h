@@ -178,7 +178,7 @@ std::ostream& write_hand(std::ostream& os, Hand h);
 // to (bits 0-6) | from or drop type (bits 7-13) | drop 0x4000 | promotion 0x8000
 // | the piece on the destination after the move (bits 16-20).
 using Move = uint32_t;
-// The low 16 bits of a Move, as the transposition table and the books store it.
+// The low 16 bits of a Move, as the transposition table stores it.
 using Move16 = uint16_t;
 
 constexpr Move move_none   = 0;

@@ -1,5 +1,5 @@
-// The limits of one search: filled by "go", "bench" and the game-playing self-test, copied
-// whole into `Search::Limits` by each launch and read there by every search thread.
+// The limits of one search: filled by "go", copied whole into `Search::Limits` by each
+// launch and read there by every search thread.
 #pragma once
 #include <cstdint>
 #include <vector>

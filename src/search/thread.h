@@ -1,7 +1,7 @@
 // The search threads and their pool `Threads`. Each thread sleeps until woken; the command
 // loop wakes only the `MainThread`, which runs the root driver, wakes the others and waits
-// for them before it answers. "go", "bench" and the self-test start searches through
-// `WorkerPool::launch_search`; "Threads" resizes the pool.
+// for them before it answers. "go" starts searches through `WorkerPool::launch_search`;
+// "Threads" resizes the pool.
 #pragma once
 #include <pthread.h>
 
