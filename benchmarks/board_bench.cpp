@@ -2,10 +2,10 @@
 // attackers, and SFEN parsing.
 #include <benchmark/benchmark.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "board/bitboard.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -19,14 +19,6 @@ const char* const BenchSfens[] = {
     "ln1s3n1/1r2k1g2/1pppgp1pl/p5p1p/5P3/9/PPPP2PPP/1B1R1G2L/LNG1K1SN1 w BSPsp 32",
     "1n1g2s2/r2sk3l/l4p3/pp1pp1R1p/2K6/P4P2P/1PP1P2S1/L1GSG3L/BN7 w BGN3Pn3p 58",
 };
-
-void init_once() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    init_bitboard_tables();
-    Position::init_hash_keys();
-  });
-}
 
 struct BenchPosition {
   Position pos;
@@ -44,7 +36,7 @@ struct BenchPosition {
 
 std::vector<BenchPosition*>& positions() {
   static std::vector<BenchPosition*> all = [] {
-    init_once();
+    init_board_once();
     std::vector<BenchPosition*> v;
     for (const char* sfen : BenchSfens) v.push_back(new BenchPosition(sfen));
     return v;
@@ -103,7 +95,7 @@ void BM_AttackersOfSquare(benchmark::State& state) {
 BENCHMARK(BM_AttackersOfSquare);
 
 void BM_SfenParse(benchmark::State& state) {
-  init_once();
+  init_board_once();
   Position pos;
   PositionState st;
   NodeCounter counter;

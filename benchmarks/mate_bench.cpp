@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../tests/mate/mate_positions.h"
+#include "bench_support.h"
 #include "board/bitboard.h"
 #include "board/position.h"
 
@@ -18,8 +19,7 @@ struct BenchPosition {
 };
 
 std::vector<std::unique_ptr<BenchPosition>> fixed_positions() {
-  init_bitboard_tables();
-  Position::init_hash_keys();
+  init_board_once();
   std::vector<std::unique_ptr<BenchPosition>> set;
   auto add = [&](const std::string& sfen) {
     auto p = std::make_unique<BenchPosition>();

@@ -2,9 +2,9 @@
 // thread, start position to depth 5 and "matsuri" to depth 3.
 #include <benchmark/benchmark.h>
 
-#include <mutex>
 #include <string>
 
+#include "bench_support.h"
 #include "board/bitboard.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -12,16 +12,8 @@
 
 namespace {
 
-void init_once() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    init_bitboard_tables();
-    Position::init_hash_keys();
-  });
-}
-
 void perft_bench(benchmark::State& state, const char* sfen, int depth) {
-  init_once();
+  init_board_once();
   Position pos;
   PositionState st;
   NodeCounter counter;
@@ -32,7 +24,7 @@ void perft_bench(benchmark::State& state, const char* sfen, int depth) {
 }
 
 void generate_legal_bench(benchmark::State& state, const char* sfen) {
-  init_once();
+  init_board_once();
   Position pos;
   PositionState st;
   NodeCounter counter;

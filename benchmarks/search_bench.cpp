@@ -3,10 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <iostream>
-#include <mutex>
-#include <streambuf>
 #include <string>
 
+#include "bench_support.h"
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "search/search_options.h"
@@ -16,18 +15,9 @@
 
 namespace {
 
-// Swallows the clear's "info string" lines so that the report stays readable.
-struct NullBuffer : std::streambuf {
-  int overflow(int c) override { return c; }
-};
-
 void BM_SearchStartPosition(benchmark::State& state) {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    init_bitboard_tables();
-    Position::init_hash_keys();
-    USI::define_options(Options);
-  });
+  init_board_once();
+  define_options_once();
   const int threads  = int(state.range(0));
   const int depth    = int(state.range(1));
   Options["Threads"] = std::to_string(threads);

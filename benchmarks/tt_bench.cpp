@@ -3,20 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <iostream>
-#include <streambuf>
 
+#include "bench_support.h"
 #include "search/tt.h"
 #include "usi/options.h"
 
 namespace {
 
-// Swallows the clear's "info string" lines so that the report stays readable.
-struct NullBuffer : std::streambuf {
-  int overflow(int c) override { return c; }
-};
-
 void BM_HashClear4096MbEightThreads(benchmark::State& state) {
-  USI::define_options(Options);
+  define_options_once();
   Options["Threads"] = std::string("8");
   TT.resize(4096);
   NullBuffer null;
