@@ -1,5 +1,5 @@
-// Black-box protocol tests: every tests/usi/transcripts/*.txt is one case. The built engine
-// runs in a fresh temporary working directory, talks through pipes, and its output is
+// Black-box protocol tests: every tests/<subsystem>/transcripts/*.txt is one case. The built
+// engine runs in a fresh temporary working directory, talks through pipes, and its output is
 // checked against the transcript. Files named threaded_*.txt form the suite
 // TranscriptThreaded, which also runs under ThreadSanitizer.
 //
@@ -127,10 +127,14 @@ struct TranscriptFile {
 
 std::vector<TranscriptFile> transcripts(bool threaded) {
   std::vector<TranscriptFile> found;
-  for (const auto& e : fs::directory_iterator(fs::path(TESTS_SOURCE_DIR) / "usi" / "transcripts")) {
-    const auto& p = e.path();
-    if (p.extension() != ".txt") continue;
-    if ((p.filename().string().rfind("threaded_", 0) == 0) == threaded) found.push_back({p});
+  for (const auto& subsystem : fs::directory_iterator(fs::path(TESTS_SOURCE_DIR))) {
+    const fs::path folder = subsystem.path() / "transcripts";
+    if (!fs::is_directory(folder)) continue;
+    for (const auto& e : fs::directory_iterator(folder)) {
+      const auto& p = e.path();
+      if (p.extension() != ".txt") continue;
+      if ((p.filename().string().rfind("threaded_", 0) == 0) == threaded) found.push_back({p});
+    }
   }
   std::sort(found.begin(), found.end(),
             [](const auto& a, const auto& b) { return a.path < b.path; });
@@ -231,7 +235,10 @@ void run_transcript(const fs::path& path) {
 }
 
 std::string case_name(const testing::TestParamInfo<TranscriptFile>& info) {
-  std::string name = info.param.path.stem().string();
+  // Cases of the front end keep their bare names; the others carry their subsystem's.
+  const std::string subsystem = info.param.path.parent_path().parent_path().filename().string();
+  std::string name            = info.param.path.stem().string();
+  if (subsystem != "usi") name = subsystem + "_" + name;
   for (char& c : name)
     if (!isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;
