@@ -12,7 +12,8 @@ int main(int argc, char* argv[]) {
   Position::init_hash_keys();
   // The search's tables are valid before any "isready": a "go" may come first.
   Search::init_reductions();
-  Threads.resize(size_t(int64_t(Options["Threads"])));
+  // Through the option's handler, so that the option shows how many threads could be had.
+  USI::on_threads_changed(Options["Threads"]);
   USI::command_loop(argc, argv);
   Threads.resize(0);
   return 0;

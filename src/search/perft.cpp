@@ -8,7 +8,13 @@
 namespace Search {
 namespace {
 
-uint64_t count_after(Position& pos, Move m, int depth) {
+bool stopped(const std::atomic<bool>* stop) {
+  return stop && stop->load(std::memory_order_relaxed);
+}
+
+uint64_t count_paths(Position& pos, int depth, const std::atomic<bool>* stop);
+
+uint64_t count_after(Position& pos, Move m, int depth, const std::atomic<bool>* stop) {
   PositionState st;
   pos.make_move(m, &st, pos.move_gives_check(m));
   uint64_t count;
@@ -18,29 +24,38 @@ uint64_t count_after(Position& pos, Move m, int depth) {
     MoveList list;
     count = uint64_t(MoveGen::generate_legal_all(pos, list.begin()) - list.begin());
   } else {
-    count = perft(pos, depth - 1);
+    count = count_paths(pos, depth - 1, stop);
   }
   pos.unmake_move(m);
   return count;
 }
 
-}  // namespace
-
-uint64_t perft(Position& pos, int depth) {
+// A stop cuts the count short; the caller throws the partial count away.
+uint64_t count_paths(Position& pos, int depth, const std::atomic<bool>* stop) {
   MoveList list;
   ScoredMove* end = MoveGen::generate_legal_all(pos, list.begin());
   uint64_t nodes  = 0;
-  for (ScoredMove* it = list.begin(); it != end; ++it) nodes += count_after(pos, it->move, depth);
+  for (ScoredMove* it = list.begin(); it != end && !stopped(stop); ++it)
+    nodes += count_after(pos, it->move, depth, stop);
   return nodes;
 }
 
+}  // namespace
+
+uint64_t perft(Position& pos, int depth) { return count_paths(pos, depth, nullptr); }
+
 uint64_t perft_divide(Position& pos, int depth,
-                      const std::function<void(const std::string&)>& write_reply) {
+                      const std::function<void(const std::string&)>& write_reply,
+                      const std::atomic<bool>* stop) {
   MoveList list;
   ScoredMove* end = MoveGen::generate_legal_all(pos, list.begin());
   uint64_t total  = 0;
   for (ScoredMove* it = list.begin(); it != end; ++it) {
-    const uint64_t count = depth <= 1 ? 1 : count_after(pos, it->move, depth);
+    const uint64_t count = depth <= 1 ? 1 : count_after(pos, it->move, depth, stop);
+    if (stopped(stop)) {
+      write_reply("info string perft stopped\n");
+      return total;
+    }
     write_reply(move_to_usi(it->move) + ": " + std::to_string(count) + "\n");
     total += count;
   }

@@ -139,9 +139,10 @@ void MainThread::search() {
       limits.infinite || limits.consideration_mode ? 0 : int64_t(Options["PvInterval"]);
 
   if (limits.perft) {
-    std::cout << OutputLock::lock;
-    const uint64_t total = Search::perft_divide(root_position, limits.perft, std::cout);
-    std::cout << OutputLock::unlock;
+    // Locked line by line, so that a count of hours holds no other output back; "stop" and
+    // "quit" end it.
+    const uint64_t total =
+        Search::perft_divide(root_position, limits.perft, write_text, &Threads.stop);
     nodes.store(total, std::memory_order_relaxed);
     return;
   }

@@ -4,13 +4,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <new>
 #include <string>
 
 #include "board/movegen.h"
+#include "search/page_memory.h"
 #include "search/tt.h"
 #include "usi/options.h"
+#include "usi/output_lock.h"
 
 WorkerPool Threads;
 
@@ -29,48 +30,47 @@ void* run_wait_loop(void* thread) {
   return nullptr;
 }
 
-template <typename Thread>
-Thread* new_thread(size_t index) {
-  void* memory = alloc_aligned_or_exit(sizeof(Thread), 16);
-  return new (memory) Thread(index);
-}
+// Every thread object takes a block of one size, so that its release needs no type.
+constexpr size_t THREAD_BLOCK_BYTES = sizeof(MainThread);
 
 void delete_thread(WorkerThread* th) {
   th->~WorkerThread();
-  std::free(th);
+  release_pages(th, THREAD_BLOCK_BYTES);
+}
+
+// A thread object in pages of its own: its history tables go back to the system with it.
+// nullptr, reported, when there is no memory or no thread for it.
+template <typename Thread>
+WorkerThread* new_thread(size_t index) {
+  static_assert(sizeof(Thread) <= THREAD_BLOCK_BYTES, "a thread fits its block");
+  void* memory = allocate_pages(THREAD_BLOCK_BYTES);
+  if (!memory) {
+    write_line("info string can't allocate memory. sise = " + std::to_string(THREAD_BLOCK_BYTES));
+    return nullptr;
+  }
+  WorkerThread* th = new (memory) Thread(index);
+  if (th->started) return th;
+  write_line("info string thread constructor failed");
+  delete_thread(th);
+  return nullptr;
 }
 
 }  // namespace
-
-void* alloc_aligned_or_exit(size_t size, size_t alignment) {
-  void* memory = nullptr;
-  if (alignment == 1)
-    memory = std::malloc(size);
-  else if (posix_memalign(&memory, alignment < 8 ? 8 : alignment, size))
-    memory = nullptr;
-  if (!memory) {
-    std::cout << "info string can't allocate memory. sise = " << size << std::endl;
-    std::exit(1);
-  }
-  return memory;
-}
 
 WorkerThread::WorkerThread(size_t i) : index(i) {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, SEARCH_STACK_BYTES);
-  const int failed = pthread_create(&native, &attr, run_wait_loop, this);
+  started = pthread_create(&native, &attr, run_wait_loop, this) == 0;
   pthread_attr_destroy(&attr);
-  if (failed) {
-    std::cout << "info string thread constructor failed" << std::endl;
-    std::exit(1);
-  }
+  if (!started) return;
   // Return only once the new thread has parked itself.
   std::unique_lock<std::mutex> lock(mutex);
   sleep_condition.wait(lock, [this] { return !searching; });
 }
 
 WorkerThread::~WorkerThread() {
+  if (!started) return;
   {
     std::lock_guard<std::mutex> lock(mutex);
     exit      = true;
@@ -117,7 +117,7 @@ void WorkerThread::wake_for_search() {
   sleep_condition.notify_one();
 }
 
-void WorkerPool::resize(size_t n) {
+size_t WorkerPool::resize(size_t n) {
   if (!threads.empty()) {
     main()->wait_until_idle();
     while (threads.size() > (n > 0 ? 1 : 0)) {
@@ -125,11 +125,22 @@ void WorkerPool::resize(size_t n) {
       threads.pop_back();
     }
   }
-  if (n == 0) return;
+  if (n == 0) return 0;
 
-  if (threads.empty()) threads.push_back(new_thread<MainThread>(0));
-  while (threads.size() < n) threads.push_back(new_thread<WorkerThread>(threads.size()));
+  if (threads.empty()) {
+    WorkerThread* m = new_thread<MainThread>(0);
+    // Without a main thread there is nothing to search with.
+    if (!m) std::exit(1);
+    threads.push_back(m);
+  }
+  // A thread that cannot be had ends the growth; the pool goes on with those it has.
+  while (threads.size() < n) {
+    WorkerThread* th = new_thread<WorkerThread>(threads.size());
+    if (!th) break;
+    threads.push_back(th);
+  }
   clear_tables();
+  return threads.size();
 }
 
 void WorkerPool::clear_tables() {

@@ -60,6 +60,7 @@ class WorkerThread : public NodeCounter {
   size_t index;
   bool exit      = false;
   bool searching = true;
+  bool started   = false;  // the native thread runs; false when the system refused it
   pthread_t native;
 
   size_t current_pv_line  = 0;
@@ -95,8 +96,9 @@ class WorkerPool {
  public:
   MainThread* main() const { return static_cast<MainThread*>(threads.front()); }
   // Rebuilds the pool with n threads; 0 empties it. The main thread keeps its object while
-  // n stays above 0, so positions that name it (the loop position) stay valid.
-  void resize(size_t n);
+  // n stays above 0, so positions that name it (the loop position) stay valid. Returns the
+  // number of threads: a thread that cannot be had is reported and the growth ends there.
+  size_t resize(size_t n);
   void clear_tables();
   // Starts a search and returns as soon as the main thread has been woken.
   void launch_search(Position& pos, StateList& states, const SearchLimits& limits, bool ponder);
@@ -111,6 +113,3 @@ class WorkerPool {
 };
 
 extern WorkerPool Threads;
-
-// Aligned heap memory; ends the process with a message when there is none.
-void* alloc_aligned_or_exit(size_t size, size_t alignment);

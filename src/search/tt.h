@@ -51,8 +51,10 @@ class TranspositionTable {
   inline TTSlot* probe(HashKey key, bool& found) const;
   // Starts loading the key's cluster, so that the probe soon after finds it in the cache.
   void prefetch(HashKey key) const { __builtin_prefetch(first_slot(key)); }
-  // Resizes to `megabytes`; the new table is zeroed. Ends the process when memory is short.
-  void resize(size_t megabytes);
+  // Resizes to `megabytes` (0 frees the table); the new table is zeroed. Returns the size
+  // in use: when the memory cannot be had, the size in use before, or without a table the
+  // largest size down to 1 MB that can be had. Ends the process only below 1 MB.
+  size_t resize(size_t megabytes);
   // Zeroes the table with the multi-threaded memory clear.
   void clear();
   // Share (0..1000) of a sample of slots written or refreshed in the current search.
@@ -65,6 +67,9 @@ class TranspositionTable {
   uint8_t generation     = 0;  // advanced by 8 at every search start
 
  private:
+  // Takes a fresh zeroed block for `megabytes` (0: none) in place of the one in use; false,
+  // keeping the old one, when the memory cannot be had.
+  bool take_block(size_t megabytes);
   TTSlot* first_slot(HashKey key) const {
     // The side to move (bit 0) picks one cluster of a pair.
     const uint64_t index = (cluster_count * uint32_t(key >> 1)) >> 32;

@@ -1,7 +1,6 @@
 #include "usi/commands.h"
 
 #include <climits>
-#include <iostream>
 
 #include "search/search_options.h"
 #include "search/timeman.h"
@@ -16,14 +15,10 @@ namespace {
 
 StateList fresh_states() { return std::make_unique<std::deque<PositionState>>(1); }
 
-void locked_line(const std::string& text) {
-  std::cout << OutputLock::lock << text << std::endl << OutputLock::unlock;
-}
-
 }  // namespace
 
 void ready_engine() {
-  TT.resize(size_t(int64_t(Options["Hash"])));
+  on_hash_changed(Options["Hash"]);
   Search::clear();
   Threads.stop.store(false, std::memory_order_release);
 }
@@ -36,7 +31,7 @@ void reset_to_start(Position& pos, StateList& states) {
 void cmd_isready(Position& pos, StateList& states) {
   ready_engine();
   reset_to_start(pos, states);
-  locked_line("readyok");
+  write_line("readyok");
 }
 
 void cmd_position(Position& pos, std::istringstream& is, StateList& states) {
@@ -54,7 +49,7 @@ void cmd_position(Position& pos, std::istringstream& is, StateList& states) {
   StateList next = fresh_states();
   std::string error;
   if (!pos.set_from_sfen(sfen, &next->back(), Threads.main(), &error)) {
-    locked_line("info string " + error);
+    write_line("info string " + error);
     return;
   }
   states = std::move(next);
@@ -65,7 +60,7 @@ void cmd_position(Position& pos, std::istringstream& is, StateList& states) {
     const Move m = parse_move(pos, word);
     if (m == move_resign || m == move_win) break;
     if (m == move_none || (m == move_null && pos.in_check())) {
-      locked_line("info string illegal move: " + word);
+      write_line("info string illegal move: " + word);
       break;
     }
     states->emplace_back();
@@ -86,14 +81,14 @@ void cmd_setoption(std::istringstream& is) {
   if (found != Options.end())
     found->second = value;
   else if (name != "USI_Hash")
-    locked_line("Error! : No such option: " + name);
+    write_line("Error! : No such option: " + name);
 }
 
 void cmd_getoption(std::istringstream& is) {
   std::string name;
   is >> name;
   auto print = [](const std::string& option_name, const UsiOption& option) {
-    locked_line("Options[" + option_name + "] == " + option.value());
+    write_line("Options[" + option_name + "] == " + option.value());
   };
   if (name.empty()) {
     for (const auto& [option_name, option] : Options) print(option_name, option);
@@ -103,7 +98,7 @@ void cmd_getoption(std::istringstream& is) {
   if (found != Options.end())
     print(found->first, found->second);
   else
-    locked_line("No such option: " + name);
+    write_line("No such option: " + name);
 }
 
 SearchLimits parse_go(const Position& pos, std::istringstream& is, bool& ponder) {

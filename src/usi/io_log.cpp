@@ -7,6 +7,7 @@
 #include <streambuf>
 
 #include "usi/output_lock.h"
+#include "usi/text_file.h"
 
 namespace {
 
@@ -65,7 +66,9 @@ class IoLogger {
   void switch_state(bool on) {
     if (on == file_.is_open()) return;
     if (on) {
-      // A log file that cannot be created leaves the console as it was.
+      // A log file that cannot be created leaves the console as it was; a FIFO there would
+      // block the open.
+      if (USI::refuse_irregular_file("io_log.txt")) return;
       file_.open("io_log.txt", std::ios::out | std::ios::trunc);
       if (!file_.is_open()) return;
       std::lock_guard<std::mutex> guard(output_mutex());

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iostream>
 #include <mutex>
 #include <tuple>
 
@@ -11,7 +9,9 @@
 #include "search/thread.h"
 #include "search/tt.h"
 #include "usi/io_log.h"
+#include "usi/output_lock.h"
 #include "usi/strings.h"
+#include "usi/text_file.h"
 
 UsiOptionMap Options;
 const std::vector<std::string> entering_king_rule_names = {"NoEnteringKing", "CSARule24",
@@ -48,6 +48,8 @@ UsiOption::UsiOption(int64_t value, int64_t min, int64_t max, OnChange handler)
       type_("spin"),
       min_(min),
       max_(max),
+      builtin_min_(min),
+      builtin_max_(max),
       on_change_(std::move(handler)) {}
 
 UsiOption::UsiOption(const std::vector<std::string>& items, const std::string& value,
@@ -77,6 +79,8 @@ void UsiOption::assign_fields(const UsiOption& other) {
   type_            = other.type_;
   min_             = other.min_;
   max_             = other.max_;
+  builtin_min_     = other.builtin_min_;
+  builtin_max_     = other.builtin_max_;
   insertion_index_ = other.insertion_index_;
   combo_items_     = other.combo_items_;
   on_change_       = other.on_change_;
@@ -106,6 +110,11 @@ UsiOption& UsiOption::operator=(const std::string& value) {
   return *this;
 }
 
+void UsiOption::set_value_in_force(const std::string& value) {
+  std::lock_guard<std::mutex> guard(value_mutex);
+  current_value_ = value;
+}
+
 std::string UsiOption::value() const {
   std::lock_guard<std::mutex> guard(value_mutex);
   return current_value_;
@@ -128,14 +137,24 @@ void UsiOption::redefine(UsiOption& record, const UsiOption& definition) {
   UsiOption copy(definition);
   copy.insertion_index_ = record.insertion_index_;
   copy.on_change_       = record.on_change_;
+  copy.builtin_min_     = record.builtin_min_;
+  copy.builtin_max_     = record.builtin_max_;
   record                = copy;
   if (changed && record.on_change_) record.on_change_(record);
 }
 
 namespace USI {
 
-void on_threads_changed(const UsiOption& option) { Threads.resize(size_t(int64_t(option))); }
-void on_hash_changed(const UsiOption& option) { TT.resize(size_t(int64_t(option))); }
+// The pool and the table may get less than asked for: the option then shows what is in use.
+void on_threads_changed(const UsiOption& option) {
+  const size_t asked = size_t(int64_t(option)), in_use = Threads.resize(asked);
+  if (in_use != asked) Options["Threads"].set_value_in_force(std::to_string(in_use));
+}
+
+void on_hash_changed(const UsiOption& option) {
+  const size_t asked = size_t(int64_t(option)), in_use = TT.resize(asked);
+  if (in_use != asked) Options["Hash"].set_value_in_force(std::to_string(in_use));
+}
 void on_write_debug_log_changed(const UsiOption& option) { switch_io_log(int64_t(option) != 0); }
 
 void define_options(UsiOptionMap& o) {
@@ -188,8 +207,8 @@ std::ostream& print_options(std::ostream& os, const UsiOptionMap& options) {
 }
 
 void apply_option_file() {
-  std::ifstream in("engine_options.txt");
-  for (std::string line; read_trimmed_line(in, line);) apply_option_line(line);
+  TextFileReader in("engine_options.txt");
+  for (std::string line; in.read_line(line);) apply_option_line(line);
 }
 
 void apply_option_line(const std::string& line) {
@@ -215,19 +234,19 @@ void apply_option_line(const std::string& line) {
     else if (keyword == "var")
       items.push_back(scanner.get_text());
     else
-      std::cout << "Error : invalid command: " << keyword << std::endl;
+      write_line("Error : invalid command: " + keyword);
   }
 
   auto found = Options.find(name);
   if (found == Options.end()) {
-    std::cout << "Error : option name not found : " << name << std::endl;
+    write_line("Error : option name not found : " + name);
     return;
   }
   UsiOption& option = found->second;
   if (type != "spin" && type != "string" && type != "check" && type != "combo") return;
   // A redefinition may change the default and the range, never what kind of value it is.
   if (type != option.type()) {
-    std::cout << "Error : type cannot change : " << name << " is " << option.type() << std::endl;
+    write_line("Error : type cannot change : " + name + " is " + option.type());
     return;
   }
 
@@ -239,11 +258,23 @@ void apply_option_line(const std::string& line) {
          {std::tuple{true, default_text, &value}, std::tuple{has_min, min_text, &min},
           std::tuple{has_max, max_text, &max}})
       if (given && !parse_int64(text, *number)) {
-        std::cout << "Error : not a number : " << text << std::endl;
+        write_line("Error : not a number : " + text);
         return;
       }
+    // Past the built-in bounds the engine would break (an empty pool, no table, scores
+    // that overflow): the range may only narrow.
+    if (min < option.builtin_min()) {
+      write_line("Error : min below the built-in range : " + name + " min " + std::to_string(min) +
+                 ", kept " + std::to_string(option.builtin_min()));
+      min = option.builtin_min();
+    }
+    if (max > option.builtin_max()) {
+      write_line("Error : max above the built-in range : " + name + " max " + std::to_string(max) +
+                 ", kept " + std::to_string(option.builtin_max()));
+      max = option.builtin_max();
+    }
     if (value < min || value > max) {
-      std::cout << "Error : default out of range : " << name << std::endl;
+      write_line("Error : default out of range : " + name);
       return;
     }
     definition = UsiOption(value, min, max);

@@ -31,6 +31,10 @@ class UsiOption {
   // The validated text assignment: a rejected value changes nothing and runs no handler.
   UsiOption& operator=(const std::string& value);
 
+  // Stores the value that a handler actually put in force (fewer threads or a smaller table
+  // than asked for), without a check and without running the handler again.
+  void set_value_in_force(const std::string& value);
+
   // A spin's number; for the other types 1 when the value is "true", else 0.
   operator int64_t() const;
   operator std::string() const { return value(); }
@@ -40,13 +44,16 @@ class UsiOption {
   const std::string& default_value() const { return default_value_; }
   int64_t min() const { return min_; }
   int64_t max() const { return max_; }
+  // The range the engine was built with: a redefinition may narrow it, never widen it.
+  int64_t builtin_min() const { return builtin_min_; }
+  int64_t builtin_max() const { return builtin_max_; }
   const std::vector<std::string>& combo_items() const { return combo_items_; }
   uint64_t insertion_index() const { return insertion_index_; }
 
   // Registration: copies the definition whole and hands out the next listing index.
   static void define_from(UsiOption& destination, const UsiOption& source);
-  // "engine_options.txt": takes the definition but keeps the listing index and the handler;
-  // the handler runs when the value changed.
+  // "engine_options.txt": takes the definition but keeps the listing index, the handler and
+  // the built-in range; the handler runs when the value changed.
   static void redefine(UsiOption& record, const UsiOption& definition);
 
   static constexpr uint64_t UNLISTED = UINT64_MAX;
@@ -58,6 +65,7 @@ class UsiOption {
   std::string current_value_;  // guarded by the option value lock
   std::string type_;
   int64_t min_ = 0, max_ = 0;
+  int64_t builtin_min_ = 0, builtin_max_ = 0;
   uint64_t insertion_index_ = UNLISTED;
   std::vector<std::string> combo_items_;
   OnChange on_change_;

@@ -5,9 +5,10 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "usi/text_file.h"
 
 namespace USI {
 
@@ -77,9 +78,9 @@ bool read_trimmed_line(std::istream& in, std::string& line) {
 }
 
 int read_all_lines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path);
-  if (!in) return 1;
-  for (std::string line; read_trimmed_line(in, line);)
+  TextFileReader in(path);
+  if (!in.is_open()) return 1;
+  for (std::string line; in.read_line(line);)
     if (!line.empty()) lines.push_back(line);
   return 0;
 }

@@ -27,7 +27,8 @@ void sleep_ms(int ms);
 
 // Reads one line and trims it; false when the read failed (end of input).
 bool read_trimmed_line(std::istream& in, std::string& line);
-// Appends the non-empty trimmed lines of the file; 0 when read, 1 when it cannot be opened.
+// Appends the non-empty trimmed lines of the file; 0 when read, 1 when it cannot be opened
+// (or is no regular file, see text_file.h).
 int read_all_lines(const std::string& path, std::vector<std::string>& lines);
 
 // Tokens end at each single blank, so two blanks in a row give an empty token.

@@ -1,7 +1,7 @@
 #include "usi/usi.h"
 
-#include <iostream>
 #include <map>
+#include <ostream>
 #include <vector>
 
 #include "board/evaluate.h"
@@ -46,9 +46,19 @@ void set_matsuri(LoopState& loop) {
   loop.pos.set_from_sfen(SFEN_MATSURI, &loop.states->back(), Threads.main());
 }
 
+// What a stream writer writes, as one text: a reply goes out whole, under the output lock.
+template <typename Writer>
+std::string text_of(Writer write) {
+  std::ostringstream os;
+  write(os);
+  return os.str();
+}
+
 void write_usi_reply() {
-  std::cout << OutputLock::lock << engine_identification_text();
-  print_options(std::cout, Options) << "usiok" << std::endl << OutputLock::unlock;
+  // Read before the lock is taken: the name file may report a problem under it.
+  const std::string identification = engine_identification_text();
+  write_text(identification +
+             text_of([](std::ostream& os) { print_options(os, Options) << "usiok\n"; }));
 }
 
 using Handler = void (*)(LoopState&, std::istringstream&);
@@ -69,14 +79,19 @@ const std::map<std::string, Handler> command_handlers = {
     {"usinewgame", [](LoopState&, std::istringstream&) {}},
     {"evalstat", [](LoopState&, std::istringstream&) {}},
     {"log", [](LoopState&, std::istringstream&) { switch_io_log(true); }},
-    {"d", [](LoopState& l, std::istringstream&) { std::cout << l.pos << std::endl; }},
-    {"key", [](LoopState& l, std::istringstream&) { std::cout << key_text(l.pos) << std::endl; }},
-    {"eval",
-     [](LoopState& l, std::istringstream&) { std::cout << Eval::eval_text(l.pos) << std::endl; }},
-    {"side", [](LoopState& l, std::istringstream&) { std::cout << side_text(l.pos) << std::endl; }},
+    {"d", [](LoopState& l,
+             std::istringstream&) { write_line(text_of([&](std::ostream& os) { os << l.pos; })); }},
+    {"key", [](LoopState& l, std::istringstream&) { write_line(key_text(l.pos)); }},
+    {"eval", [](LoopState& l, std::istringstream&) { write_line(Eval::eval_text(l.pos)); }},
+    {"side", [](LoopState& l, std::istringstream&) { write_line(side_text(l.pos)); }},
     {"moves",
-     [](LoopState& l, std::istringstream&) { MoveGen::write_legal_moves(std::cout, l.pos); }},
-    {"mated", [](LoopState& l, std::istringstream&) { MoveGen::write_mated(std::cout, l.pos); }},
+     [](LoopState& l, std::istringstream&) {
+       write_text(text_of([&](std::ostream& os) { MoveGen::write_legal_moves(os, l.pos); }));
+     }},
+    {"mated",
+     [](LoopState& l, std::istringstream&) {
+       write_text(text_of([&](std::ostream& os) { MoveGen::write_mated(os, l.pos); }));
+     }},
     {"matsuri", [](LoopState& l, std::istringstream&) { set_matsuri(l); }},
     {"bench",
      [](LoopState& l, std::istringstream& is) {
@@ -127,15 +142,13 @@ void option_shortcut(const std::string& word, std::istringstream& is) {
   is >> value;
   auto found = Options.find(word);
   if (found == Options.end()) {
-    std::cout << OutputLock::lock << "No such option: " << word << std::endl << OutputLock::unlock;
+    write_line("No such option: " + word);
     return;
   }
   // Assigned outside the lock: a change handler may print under it.
   found->second = value;
   // The value in force, so that a rejected value is not reported as set.
-  std::cout << OutputLock::lock << "Options[" << found->first << "] = " << found->second.value()
-            << std::endl
-            << OutputLock::unlock;
+  write_line("Options[" + found->first + "] = " + found->second.value());
 }
 
 void command_loop(int argc, const char* const argv[]) {

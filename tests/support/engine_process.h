@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,9 +17,12 @@
 class EngineProcess {
  public:
   // An empty `workdir` keeps this process's working directory and standard error; otherwise
-  // the engine runs there and its standard error goes to the file ".stderr" in it.
+  // the engine runs there and its standard error goes to the file ".stderr" in it. A
+  // non-zero `address_space_bytes` limits the engine's address space, so that large
+  // allocations fail as on a small machine.
   explicit EngineProcess(const std::vector<std::string>& args = {},
-                         const std::filesystem::path& workdir = {}) {
+                         const std::filesystem::path& workdir = {},
+                         rlim_t address_space_bytes           = 0) {
     // A write after the engine quit fails with EPIPE instead of ending this process; the
     // checks of the output report what went wrong.
     signal(SIGPIPE, SIG_IGN);
@@ -34,6 +38,10 @@ class EngineProcess {
         if (fd >= 0) dup2(fd, 2);
       }
       for (int i = 3; i < 1024; ++i) close(i);
+      if (address_space_bytes) {
+        const rlimit limit{address_space_bytes, address_space_bytes};
+        setrlimit(RLIMIT_AS, &limit);
+      }
       if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(126);
       std::vector<char*> argv{const_cast<char*>(ENGINE_BINARY)};
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -57,6 +65,7 @@ class EngineProcess {
     }
   }
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   void send(const std::string& line) {
     std::string data = line + "\n";
