@@ -1,0 +1,87 @@
+#include "usi/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../support/engine_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> read_lines(const std::string& path) {
+  USI::TextFileReader in(path);
+  std::vector<std::string> lines;
+  for (std::string line; in.read_line(line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(TextFileReader, ReadsTrimmedLinesAndSkipsOverLongOnes) {
+  const std::string path = testing::TempDir() + "text_file_reader.txt";
+  const std::string at_cap(USI::MAX_FILE_LINE_CHARS, 'a');
+  std::ofstream(path) << "first \r\n\n" << at_cap << "\n" << at_cap << "b\nlast\t";
+  const std::vector<std::string> expected = {"first", "", at_cap, "last"};
+  EXPECT_EQ(read_lines(path), expected);
+}
+
+TEST(TextFileReader, AMissingFileReadsNothing) {
+  USI::TextFileReader in(testing::TempDir() + "no_such_file.txt");
+  EXPECT_FALSE(in.is_open());
+}
+
+// What may stand where the engine expects one of its files; none of them is read, none
+// blocks the engine, each is named in an "info string" line.
+struct Irregular {
+  const char* kind;
+  void (*make)(const fs::path& path);
+};
+
+const Irregular irregular_files[] = {
+    {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+    {"device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+    {"directory", [](const fs::path& p) { fs::create_directory(p); }},
+};
+
+TEST(EngineFiles, OnlyRegularFilesAreRead) {
+  for (const Irregular& irregular : irregular_files) {
+    SCOPED_TRACE(irregular.kind);
+    EngineSession s;
+    for (const char* name : {"engine_options.txt", "engine_name.txt", "io_log.txt", "commands"})
+      irregular.make(s.dir() / name);
+    s.start({"file", "commands"}, 0, 30);
+    EXPECT_TRUE(s.wait_for("info string skipped engine_options.txt: not a regular file"));
+    EXPECT_TRUE(s.wait_for("info string skipped commands: not a regular file"));
+    s.send("usi");
+    EXPECT_TRUE(s.wait_for("info string skipped engine_name.txt: not a regular file"));
+    EXPECT_TRUE(s.wait_for("id name Quorvanta .*"));
+    EXPECT_TRUE(s.wait_for("usiok"));
+    s.send("log");
+    EXPECT_TRUE(s.wait_for("info string skipped io_log.txt: not a regular file"));
+    s.send("isready");
+    EXPECT_TRUE(s.wait_for("readyok"));
+    EXPECT_EQ(s.finish(), "exit 0") << s.output();
+  }
+}
+
+TEST(EngineFiles, OverLongLinesAreSkipped) {
+  EngineSession s;
+  const std::string too_long(USI::MAX_FILE_LINE_CHARS + 1, 'x');
+  std::ofstream(s.dir() / "engine_options.txt")
+      << too_long << "\noption name MultiPV type spin default 3 min 1 max 800\n";
+  std::ofstream(s.dir() / "commands") << too_long << "\nusi\n";
+  s.start({"file", "commands"}, 0, 30);
+  const std::string skipped = "info string skipped a line of more than " +
+                              std::to_string(USI::MAX_FILE_LINE_CHARS) + " characters in ";
+  EXPECT_TRUE(s.wait_for(skipped + "engine_options.txt"));
+  EXPECT_TRUE(s.wait_for(skipped + "commands"));
+  EXPECT_TRUE(s.wait_for("option name MultiPV type spin default 3 min 1 max 800"));
+  EXPECT_EQ(s.finish(), "exit 0") << s.output();
+}
+
+}  // namespace
