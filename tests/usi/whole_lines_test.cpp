@@ -3,7 +3,6 @@
 // line whole.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
