@@ -30,7 +30,7 @@ size_t TranspositionTable::resize(size_t megabytes) {
 
   const uint64_t count = uint64_t(megabytes) * 32768;
   if (count == cluster_count) return megabytes;
-  if (megabytes == 0 || take_block(megabytes)) return megabytes;
+  if (take_block(megabytes)) return megabytes;
 
   // The new table may fit once the one in use is gone.
   const size_t previous_mb = size_t(cluster_count / 32768);
