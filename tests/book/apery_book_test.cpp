@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "../support/engine_process.h"
 #include "book/book_db.h"
 #include "book_test_support.h"
 #include "usi/usi_text.h"
@@ -191,6 +192,32 @@ TEST_F(AperyBookTest, EveryLoadReadsTheFileAgainWhileOnTheFlyIsOn) {
   EXPECT_EQ(db.load_file(path, true), 0);
   EXPECT_EQ(out.str(), "info string read book done.\ninfo string read book done.\n");
   EXPECT_EQ(lookup(SFEN_HIRATE)->size(), 1u);
+}
+
+// The engine plays from a "book.bin" it is told to use; the record gives no reply to ponder.
+TEST(AperyBookEngine, PlaysTheRecordedMove) {
+  init_book_tests_once();
+  ScratchFolder folder;
+  const AperyKeyRule rule;
+  folder.write(
+      "book.bin",
+      record_bytes({{key_of(rule, SFEN_HIRATE), board_move(sq(7, 'g'), sq(7, 'f')), 1, 0}}));
+  EngineProcess engine({}, folder.path);
+  ASSERT_TRUE(engine.started());
+  for (const char* command :
+       {"setoption name BookDir value .", "setoption name BookFile value book.bin", "isready",
+        "go btime 1000 wtime 1000"})
+    engine.send(command);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::vector<std::string> lines;
+  while ((lines.empty() || lines.back().rfind("bestmove", 0) != 0) &&
+         engine.read_more(lines, deadline)) {
+  }
+  engine.close_input();
+  EXPECT_EQ(engine.wait_exit(deadline), "exit 0");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "info pv 7g7f none (100.00%) score cp 0 depth 256 multipv 1");
+  EXPECT_EQ(lines.back(), "bestmove 7g7f");
 }
 
 }  // namespace
