@@ -41,6 +41,7 @@ std::string file_name_of_path(const std::string& path);
 // The SFEN text without trailing blanks, and without its move number while "IgnoreBookPly"
 // is on.
 std::string book_key(const std::string& sfen);
+std::string book_key(const std::string& sfen, bool ignore_ply);
 // A move or ponder field: 0 for "none", "resign" and any text that names no square or piece.
 uint16_t parse_book_move16(const std::string& text);
 // One move line: move, ponder, value, depth, count; unreadable fields take their defaults.
@@ -98,6 +99,7 @@ class BookDb {
   bool seek_on_the_fly(const std::string& wanted);
   SharedBookEntries read_on_the_fly(const Position& pos);
 
+  char fly_buffer[512];
   int64_t fly_size = 0;
   int64_t fly_next = 0;  // the offset after the line key_at_offset returned
 };

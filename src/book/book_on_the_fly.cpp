@@ -18,6 +18,8 @@ bool is_position_line(const std::string& line) {
 }  // namespace
 
 int BookDb::open_on_the_fly(const std::string& path) {
+  // Every halving seeks: a small buffer reads little beyond the one line it needs.
+  fly_file.rdbuf()->pubsetbuf(fly_buffer, sizeof fly_buffer);
   if (Book::is_regular_file(path)) fly_file.open(path, std::ios::binary);
   if (!fly_file.is_open()) {
     Book::locked_line("info string Error! : can't read file : " + path);
