@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 
 #include "board/position.h"
 #include "book/apery_book.h"
@@ -79,6 +78,11 @@ void set_shares(BookEntries& entries) {
   for (const BookEntry& e : entries) total = add_counts(total, e.count);
   const float inverse = 1.0f / float(total ? total : 1);
   for (BookEntry& e : entries) e.share = inverse * float(e.count);
+}
+
+void finish_entries(BookEntries& entries) {
+  stable_sort_entries(entries);
+  set_shares(entries);
 }
 
 std::string file_name_of_path(const std::string& path) {
@@ -194,8 +198,7 @@ int BookDb::load_text_book(const std::string& path) {
     else
       for (const BookEntry& e : entries) Book::add_or_merge_entry(*list, e);
     entries.clear();
-    Book::stable_sort_entries(*list);
-    Book::set_shares(*list);
+    Book::finish_entries(*list);
   };
   for (std::string line; USI::read_trimmed_line(in, line);) {
     if (line.empty() || Book::is_comment_line(line)) continue;
@@ -226,8 +229,7 @@ void BookDb::finish_position(const std::string& key) {
   if (key.empty()) return;
   const auto found = positions.find(key);
   if (found == positions.end()) return;
-  Book::stable_sort_entries(*found->second);
-  Book::set_shares(*found->second);
+  Book::finish_entries(*found->second);
 }
 
 SharedBookEntries BookDb::lookup(const Position& pos) {

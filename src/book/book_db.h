@@ -36,6 +36,8 @@ void stable_sort_entries(BookEntries& entries);
 void add_or_merge_entry(BookEntries& entries, const BookEntry& entry);
 // Sets every share to count / total (total 0 counts as 1), in single precision.
 void set_shares(BookEntries& entries);
+// Book order and shares, as every list of a finished position has them.
+void finish_entries(BookEntries& entries);
 // The text after the last '/' or '\\'.
 std::string file_name_of_path(const std::string& path);
 // The SFEN text without trailing blanks, and without its move number while "IgnoreBookPly"
@@ -80,9 +82,9 @@ class BookDb {
   // `offset`, empty when none; the stream then stands after that line.
   std::string key_at_offset(int64_t offset);
 
-  // Written by the makebook command: the book text file, positions in byte order.
+  // Built with the makebook command: writes the book text file, positions in byte order.
   int save_file(const std::string& path);
-  // Written by the makebook command: adds the positions of an Apery book.
+  // Built with the makebook command: adds the positions of an Apery book.
   int import_apery(const std::string& path);
 
   std::unordered_map<std::string, SharedBookEntries> positions;

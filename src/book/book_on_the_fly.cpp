@@ -84,7 +84,6 @@ SharedBookEntries BookDb::read_on_the_fly(const Position& pos) {
     e.move      = Book::widen_move(pos, e.move);
     Book::add_or_merge_entry(*list, e);
   }
-  Book::stable_sort_entries(*list);
-  Book::set_shares(*list);
+  Book::finish_entries(*list);
   return list;
 }
