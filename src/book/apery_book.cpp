@@ -5,6 +5,8 @@
 
 #include "board/position.h"
 #include "book/book_db.h"
+#include "usi/output_lock.h"
+#include "usi/text_file.h"
 
 std::unique_ptr<AperyBook> Book::apery_book;
 
@@ -67,9 +69,9 @@ bool AperyBook::load(const std::string& path) {
   records.clear();
   init_keys();
   std::ifstream in;
-  if (Book::is_regular_file(path)) in.open(path, std::ios::binary);
+  if (USI::is_regular_file(path)) in.open(path, std::ios::binary);
   if (!in.is_open()) {
-    Book::locked_line("info string could not open an apery book file. " + path);
+    write_line("info string could not open an apery book file. " + path);
     return false;
   }
   unsigned char bytes[record_size];

@@ -1,17 +1,15 @@
 #include "book/book_db.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <iostream>
 
 #include "board/position.h"
 #include "book/apery_book.h"
 #include "usi/options.h"
 #include "usi/output_lock.h"
 #include "usi/strings.h"
+#include "usi/text_file.h"
 #include "usi/usi_text.h"
 
 namespace {
@@ -131,15 +129,6 @@ bool is_comment_line(const std::string& line) {
   return (!line.empty() && line[0] == '#') || line.compare(0, 2, "//") == 0;
 }
 
-void locked_line(const std::string& text) {
-  std::cout << OutputLock::lock << text << std::endl << OutputLock::unlock;
-}
-
-bool is_regular_file(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace Book
 
 void BookDb::clear() {
@@ -174,16 +163,16 @@ int BookDb::load_file(const std::string& path, bool fly) {
   }
   loaded_path = path;
   file_name   = name;
-  Book::locked_line("info string read book done.");
+  write_line("info string read book done.");
   return 0;
 }
 
 int BookDb::load_text_book(const std::string& path) {
-  Book::locked_line("info string read book file : " + path);
+  write_line("info string read book file : " + path);
   std::ifstream in;
-  if (Book::is_regular_file(path)) in.open(path);
+  if (USI::is_regular_file(path)) in.open(path);
   if (!in.is_open()) {
-    Book::locked_line("info string Error! : can't read file : " + path);
+    write_line("info string Error! : can't read file : " + path);
     return 1;
   }
   // Each position's lines are gathered apart and joined to the map once: one hash probe per

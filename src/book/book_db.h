@@ -52,10 +52,6 @@ BookEntry parse_move_line(const std::string& line);
 // on square 0).
 uint32_t widen_move(const Position& pos, uint32_t move);
 bool is_comment_line(const std::string& line);
-// The loaders' messages: one whole line under the output lock.
-void locked_line(const std::string& text);
-// Only regular files are books: a folder, a FIFO or a device would fail, block or never end.
-bool is_regular_file(const std::string& path);
 // Counts saturate: a book's sums never wrap around.
 inline uint64_t add_counts(uint64_t a, uint64_t b) { return a + b < a ? UINT64_MAX : a + b; }
 

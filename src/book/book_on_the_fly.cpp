@@ -4,7 +4,9 @@
 
 #include "board/position.h"
 #include "book/book_db.h"
+#include "usi/output_lock.h"
 #include "usi/strings.h"
+#include "usi/text_file.h"
 
 namespace {
 
@@ -20,9 +22,9 @@ bool is_position_line(const std::string& line) {
 int BookDb::open_on_the_fly(const std::string& path) {
   // Every halving seeks: a small buffer reads little beyond the one line it needs.
   fly_file.rdbuf()->pubsetbuf(fly_buffer, sizeof fly_buffer);
-  if (Book::is_regular_file(path)) fly_file.open(path, std::ios::binary);
+  if (USI::is_regular_file(path)) fly_file.open(path, std::ios::binary);
   if (!fly_file.is_open()) {
-    Book::locked_line("info string Error! : can't read file : " + path);
+    write_line("info string Error! : can't read file : " + path);
     return 1;
   }
   on_the_fly  = true;

@@ -149,7 +149,7 @@ bool BookPicker::choose(Position& pos, bool silent, Move& best, Move& ponder, bo
 
 bool BookPicker::filter(const Position& pos, BookEntries& moves, bool silent) {
   auto report = [silent](const std::string& text) {
-    if (!silent) Book::locked_line("info string " + text);
+    if (!silent) write_line("info string " + text);
   };
   if (option("NarrowBook")) {
     const std::size_t before = moves.size();

@@ -11,6 +11,9 @@ namespace USI {
 
 constexpr std::size_t MAX_FILE_LINE_CHARS = std::size_t(1) << 20;
 
+// True when `path` names a regular file (a missing one is none). Checking does not block.
+bool is_regular_file(const std::string& path);
+
 // True when something that is not a regular file stands at `path`; it is then reported
 // with an "info string" line naming it. Checking does not block, whatever stands there.
 bool refuse_irregular_file(const std::string& path);
