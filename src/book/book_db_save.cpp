@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "book/book_db.h"
 #include "book/makebook_files.h"
@@ -59,14 +60,14 @@ int BookDb::save_file(const std::string& path) {
   uint64_t counter = 0;
   std::map<std::string, SharedBookEntries> by_sfen;  // byte order of the text
   std::unordered_map<std::string, int> first_ply;    // per text without move number
+  std::vector<std::string> refused;
   Position scratch;
   PositionState st{};
   for (const auto& [key, list] : positions) {
     if (!list || list->empty()) continue;
     progress_mark(counter++);
-    std::string error;
-    if (!scratch.set_from_sfen(key, &st, Threads.main(), &error)) {
-      std::cout << '\n' << "Error! : illegal sfen in book : " << key << std::endl;
+    if (!scratch.set_from_sfen(key, &st, Threads.main())) {
+      refused.push_back(key);
       continue;
     }
     const std::string sfen     = scratch.to_sfen();
@@ -84,6 +85,10 @@ int BookDb::save_file(const std::string& path) {
       held = std::move(merged);
     }
   }
+
+  if (!refused.empty()) std::cout << '\n';
+  for (const std::string& key : refused)
+    std::cout << "Error! : illegal sfen in book : " << key << std::endl;
 
   // Second pass: the first move-number variant of each position.
   for (auto& [sfen, list] : by_sfen) {
