@@ -80,8 +80,7 @@ struct AperyImport {
       book.add_entry(f.sfen, e, true);
     }
     BookEntries& list = *book.positions[f.sfen];
-    Book::stable_sort_entries(list);
-    Book::set_shares(list);
+    Book::finish_entries(list);
     for (BookEntry& e : list) {
       const Move m = pos.move_from_move16(Move16(e.move));
       PositionState st{};
