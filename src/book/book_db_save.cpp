@@ -1,8 +1,8 @@
 // Writing a book text file: positions in byte order of their normal SFEN text, one move-number
 // variant each, moves in book order.
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
-#include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,6 +47,23 @@ void write_entries(std::ostream& out, const BookEntries& entries) {
         << ' ' << e.count << '\n';
 }
 
+// A key in normal form: the SFEN text of its position, with where its move number starts.
+struct NormalKey {
+  std::string sfen;
+  std::size_t ply_at;  // length of the text without move number
+  int ply;
+  SharedBookEntries list;
+
+  static NormalKey of(std::string sfen, const SharedBookEntries& list) {
+    const std::size_t ply_at = USI::trim_trailing_space_and_digits(sfen).size();
+    const int ply            = int(std::strtol(sfen.c_str() + ply_at, nullptr, 10));
+    return {std::move(sfen), ply_at, ply, list};
+  }
+  bool same_position(const NormalKey& o) const {
+    return ply_at == o.ply_at && sfen.compare(0, ply_at, o.sfen, 0, ply_at) == 0;
+  }
+};
+
 }  // namespace
 
 int BookDb::save_file(const std::string& path) {
@@ -55,11 +72,11 @@ int BookDb::save_file(const std::string& path) {
   std::ostream& out = file.stream();
   out << "#QUORVANTA-DB2016 1.00\n";
 
-  // First pass: every key in its normal form. Keys that normalise alike are one position, and
-  // a key that is no position is left out rather than filed under another.
+  // First pass: every key in its normal form; a key that is no position is left out rather
+  // than filed under another.
   uint64_t counter = 0;
-  std::map<std::string, SharedBookEntries> by_sfen;  // byte order of the text
-  std::unordered_map<std::string, int> first_ply;    // per text without move number
+  std::vector<NormalKey> keys;
+  keys.reserve(positions.size());
   std::vector<std::string> refused;
   Position scratch;
   PositionState st{};
@@ -70,35 +87,36 @@ int BookDb::save_file(const std::string& path) {
       refused.push_back(key);
       continue;
     }
-    const std::string sfen     = scratch.to_sfen();
-    const std::string ply_less = USI::trim_trailing_space_and_digits(sfen);
-    const int ply              = USI::to_int_or_default(sfen.substr(ply_less.size()), 0);
-    const auto seen            = first_ply.emplace(ply_less, ply);
-    if (!seen.second && ply < seen.first->second) seen.first->second = ply;
-
-    SharedBookEntries& held = by_sfen[sfen];
-    if (!held) {
-      held = list;
-    } else {
-      auto merged = std::make_shared<BookEntries>(*held);
-      for (const BookEntry& e : *list) Book::add_or_merge_entry(*merged, e);
-      held = std::move(merged);
-    }
+    keys.push_back(NormalKey::of(scratch.to_sfen(), list));
   }
-
   if (!refused.empty()) std::cout << '\n';
   for (const std::string& key : refused)
     std::cout << "Error! : illegal sfen in book : " << key << std::endl;
 
-  // Second pass: the first move-number variant of each position.
-  for (auto& [sfen, list] : by_sfen) {
-    progress_mark(counter++);
-    const std::string ply_less = USI::trim_trailing_space_and_digits(sfen);
-    if (USI::to_int_or_default(sfen.substr(ply_less.size()), 0) != first_ply[ply_less]) continue;
-    const BookEntries entries = writable_entries(*list);
-    if (entries.empty()) continue;
-    out << "sfen " << sfen << '\n';
-    write_entries(out, entries);
+  // Second pass, in byte order: the variants of a position lie next to each other, and only
+  // those with its first move number are written. Keys that normalise alike are one list.
+  std::sort(keys.begin(), keys.end(),
+            [](const NormalKey& a, const NormalKey& b) { return a.sfen < b.sfen; });
+  for (std::size_t begin = 0; begin < keys.size();) {
+    std::size_t end = begin + 1;
+    int first       = keys[begin].ply;
+    for (; end < keys.size() && keys[end].same_position(keys[begin]); ++end)
+      first = std::min(first, keys[end].ply);
+    for (std::size_t k = begin; k < end; ++k) {
+      progress_mark(counter++);
+      if (keys[k].ply != first) continue;
+      SharedBookEntries list = keys[k].list;
+      for (; k + 1 < end && keys[k + 1].sfen == keys[k].sfen; ++k) {
+        progress_mark(counter++);
+        list = std::make_shared<BookEntries>(*list);
+        for (const BookEntry& e : *keys[k + 1].list) Book::add_or_merge_entry(*list, e);
+      }
+      const BookEntries entries = writable_entries(*list);
+      if (entries.empty()) continue;
+      out << "sfen " << keys[k].sfen << '\n';
+      write_entries(out, entries);
+    }
+    begin = end;
   }
 
   std::cout << '\n';
