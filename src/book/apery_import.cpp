@@ -5,7 +5,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "board/movegen.h"
 #include "book/apery_book.h"
 #include "book/book_db.h"
 #include "book/book_tree_walk.h"
@@ -22,8 +21,7 @@ struct AperyImport {
   struct Frame {
     std::string sfen;
     const std::vector<AperyBookRecord>* records = nullptr;
-    std::vector<Move> moves;
-    std::size_t next = 0;
+    Book::LegalMoves legal;
   };
 
   void print_summary() const {
@@ -54,15 +52,11 @@ struct AperyImport {
       return false;
     }
     f.records = &records;
-    MoveList legal;
-    legal.last = MoveGen::generate_legal_all(pos, legal.begin());
-    for (const ScoredMove& sm : legal) f.moves.push_back(sm.move);
+    f.legal.generate(pos);
     return true;
   }
 
-  Move next_move(Position&, Frame& f) {
-    return f.next < f.moves.size() ? f.moves[f.next++] : move_none;
-  }
+  Move next_move(Position&, Frame& f) { return f.legal.next(); }
   void play_move(Position& pos, Move m, PositionState& st) {
     pos.make_move(m, &st, pos.move_gives_check(m));
   }

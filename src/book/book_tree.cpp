@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include "board/movegen.h"
 #include "book/book_db.h"
 #include "book/book_tree_walk.h"
 #include "book/makebook.h"
@@ -85,8 +84,7 @@ struct BuildTreeWalk {
     BookEntries scored;  // the output list, under the contempt of the side to move
     std::string key, plain_key;
     int32_t ply = 0;
-    std::vector<Move> moves;
-    std::size_t next = 0;
+    LegalMoves legal;
   };
 
   static void set_result(Frame& f, Value v, Move m = move_none) {
@@ -143,15 +141,11 @@ struct BuildTreeWalk {
     f.list = input.lookup(pos);
     if (!f.list || f.list->empty()) return set_result(f, tree_no_value), false;
     f.best[0] = f.best[1] = {tree_no_candidate, move_none, 0};
-    MoveList legal;
-    legal.last = MoveGen::generate_legal_all(pos, legal.begin());
-    for (const ScoredMove& sm : legal) f.moves.push_back(sm.move);
+    f.legal.generate(pos);
     return true;
   }
 
-  Move next_move(Position&, Frame& f) {
-    return f.next < f.moves.size() ? f.moves[f.next++] : move_none;
-  }
+  Move next_move(Position&, Frame& f) { return f.legal.next(); }
   void play_move(Position& pos, Move m, PositionState& st) { state.play_move(pos, m, st); }
   void undo_move(Position& pos, Move m) { state.undo_move(pos, m); }
 

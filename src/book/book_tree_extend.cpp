@@ -5,7 +5,6 @@
 #include <deque>
 #include <iostream>
 
-#include "board/movegen.h"
 #include "book/book_db.h"
 #include "book/book_tree.h"
 #include "book/book_tree_walk.h"
@@ -61,8 +60,7 @@ struct ExtendTreeWalk {
     std::string line;
     bool by_book            = true;
     int32_t last_move_value = 0;
-    std::vector<Move> moves;
-    std::size_t next = 0;
+    LegalMoves legal;
     SharedBookEntries list;
     // What the move being expanded hands its child.
     Move child_move     = move_none;
@@ -97,9 +95,7 @@ struct ExtendTreeWalk {
       }
       return false;
     }
-    MoveList legal;
-    legal.last = MoveGen::generate_legal_all(pos, legal.begin());
-    for (const ScoredMove& sm : legal) f.moves.push_back(sm.move);
+    f.legal.generate(pos);
     return true;
   }
 
@@ -108,8 +104,7 @@ struct ExtendTreeWalk {
   Move next_move(Position& pos, Frame& f) {
     const int32_t limit =
         pos.side_to_move() == Black ? state.black_eval_limit : state.white_eval_limit;
-    while (f.next < f.moves.size()) {
-      const Move m = f.moves[f.next++];
+    for (Move m; (m = f.legal.next()) != move_none;) {
       const auto e = std::find_if(f.list->begin(), f.list->end(),
                                   [m](const BookEntry& entry) { return entry.move == m; });
       if (e != f.list->end() && e->value < limit) continue;

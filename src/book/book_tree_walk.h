@@ -3,10 +3,23 @@
 // exhausting the stack; the caller's walk decides what a visit does.
 #pragma once
 #include <deque>
+#include <vector>
 
 #include "board/position.h"
 
 namespace Book {
+
+// The legal moves of a visit in generation order, handed out one at a time.
+class LegalMoves {
+ public:
+  void generate(const Position& pos);
+  // move_none when every move has been handed out.
+  Move next() { return next_ < moves_.size() ? moves_[next_++] : move_none; }
+
+ private:
+  std::vector<Move> moves_;
+  std::size_t next_ = 0;
+};
 
 // Walk supplies:
 //   Frame                 the data of one visit, default-constructible
