@@ -156,8 +156,10 @@ std::string play_line(Position& pos, const std::string& line, std::deque<Positio
     cut = i < words.size() ? words[i].end : line.size();
     ++i;
   }
-  states.assign(1, PositionState{});
-  if (!pos.set_from_sfen(sfen, &states.front(), Threads.main())) return "";
+  // A refused start keeps the position on the records of the line before.
+  std::deque<PositionState> fresh(1);
+  if (!pos.set_from_sfen(sfen, &fresh.front(), Threads.main())) return "";
+  states.swap(fresh);
 
   for (; i < words.size(); ++i) {
     const Move m = USI::parse_move(pos, words[i].text);
