@@ -6,6 +6,7 @@
 
 #include "board/evaluate.h"
 #include "board/movegen.h"
+#include "book/makebook.h"
 #include "usi/command_input.h"
 #include "usi/commands.h"
 #include "usi/engine_hooks.h"
@@ -103,7 +104,7 @@ const std::map<std::string, Handler> command_handlers = {
     // end with them: the loop position starts afresh after them.
     {"makebook",
      [](LoopState& l, std::istringstream& is) {
-       Hooks::cmd_makebook(l.pos, is);
+       Book::cmd_makebook(l.pos, is);
        reset_to_start(l.pos, l.states);
      }},
     {"test",

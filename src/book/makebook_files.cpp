@@ -1,0 +1,106 @@
+#include "book/makebook_files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "usi/output_lock.h"
+
+namespace Book {
+
+namespace {
+
+// A link is replaced through its target, so that the link itself stays.
+std::string resolved_target(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string resolved(real);
+  std::free(real);
+  return resolved;
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_name_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The target's own permissions when it exists, else those a new file would get.
+mode_t final_mode(const std::string& target) {
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool sync_file(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  const bool synced = fsync(fd) == 0;
+  return close(fd) == 0 && synced;
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool is_readable_file(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return std::ifstream(path).good();
+}
+
+SafeFileWriter::SafeFileWriter(const std::string& path) : target_(resolved_target(path)) {
+  // Past a file-size limit a write must fail and be reported, not end the process.
+  signal(SIGXFSZ, SIG_IGN);
+  std::string pattern = folder_of(target_) + "/." + base_name_of(target_) + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return;
+  close(fd);
+  temp_path_ = name.data();
+  out_.open(temp_path_, std::ios::binary | std::ios::trunc);
+}
+
+SafeFileWriter::~SafeFileWriter() {
+  if (out_.is_open()) out_.close();
+  if (!committed_ && !temp_path_.empty()) unlink(temp_path_.c_str());
+}
+
+bool SafeFileWriter::commit() {
+  if (!ok()) return false;
+  out_.flush();
+  const bool written = bool(out_);
+  out_.close();
+  if (!written || out_.fail() || !sync_file(temp_path_)) return false;
+  if (chmod(temp_path_.c_str(), final_mode(target_)) != 0) return false;
+  if (rename(temp_path_.c_str(), target_.c_str()) != 0) return false;
+  committed_ = true;
+  return true;
+}
+
+void report_write_failure(const std::string& path) {
+  std::cout << OutputLock::lock << "info string Error! : can't write file : " << path << std::endl
+            << OutputLock::unlock;
+}
+
+}  // namespace Book

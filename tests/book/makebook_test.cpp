@@ -1,0 +1,250 @@
+// The makebook command on files a transcript cannot hold: lines of thousands of moves and
+// Apery books made from the key rule. The built engine runs in a fresh folder per test.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "../board/board_test_support.h"
+#include "../support/engine_process.h"
+#include "board/movegen.h"
+#include "usi/usi_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MakebookFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/makebook-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write_file(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  std::vector<std::string> file_lines(const std::string& name) {
+    std::vector<std::string> lines;
+    std::ifstream in(dir_ / name);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // The engine's output for the commands, after it ends at the end of its input.
+  std::vector<std::string> run(const std::vector<std::string>& commands) {
+    EngineProcess engine({}, dir_);
+    for (const std::string& c : commands) engine.send(c);
+    engine.close_input();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    std::vector<std::string> lines;
+    while (engine.read_more(lines, deadline)) {
+    }
+    EXPECT_EQ(engine.wait_exit(deadline), "exit 0");
+    return lines;
+  }
+  static bool has_line(const std::vector<std::string>& lines, const std::string& wanted) {
+    for (const std::string& l : lines)
+      if (l == wanted) return true;
+    return false;
+  }
+  static int sfen_lines(const std::vector<std::string>& lines) {
+    int n = 0;
+    for (const std::string& l : lines) n += l.compare(0, 5, "sfen ") == 0;
+    return n;
+  }
+
+  fs::path dir_;
+};
+
+// A game line: the position with a record per move played.
+struct Line {
+  Position pos;
+  NodeCounter counter;
+  std::deque<PositionState> states{1};
+  std::vector<Move> moves;
+
+  Line() {
+    init_board_once();
+    pos.set_from_sfen(SFEN_HIRATE, &states.back(), &counter);
+  }
+  void play(Move m) {
+    moves.push_back(m);
+    states.emplace_back();
+    pos.make_move(m, &states.back(), pos.move_gives_check(m));
+  }
+  std::string text() const {
+    std::string t = "startpos moves";
+    for (Move m : moves) t += " " + move_to_usi(m);
+    return t;
+  }
+};
+
+// Random legal moves into positions not seen before, none mated or won by declaration.
+bool random_line(Line& line, int plies, uint64_t seed) {
+  XorshiftRandom random(seed);
+  std::unordered_set<HashKey> seen{line.pos.key()};
+  while (int(line.moves.size()) < plies) {
+    MoveList legal;
+    legal.last  = MoveGen::generate_legal_all(line.pos, legal.begin());
+    bool played = false;
+    for (int tries = 0; tries < 2 * legal.size() && !played; ++tries) {
+      const Move m = legal.moves[random.next() % uint64_t(legal.size())].move;
+      PositionState st;
+      line.pos.make_move(m, &st, line.pos.move_gives_check(m));
+      const bool fresh = !seen.count(line.pos.key()) && !line.pos.is_mated() &&
+                         line.pos.declaration_move(EKR_CSA27) == move_none;
+      line.pos.unmake_move(m);
+      if (fresh) {
+        line.play(m);
+        seen.insert(line.pos.key());
+        played = true;
+      }
+    }
+    if (!played) return false;
+  }
+  return true;
+}
+
+// The Apery key rule: MT19937-64 with its default seed, board and the mover's hand.
+struct AperyKeys {
+  uint64_t piece[31][81];
+  uint64_t hand[7][19];
+  uint64_t turn;
+  AperyKeys() {
+    std::mt19937_64 mt;
+    for (auto& row : piece)
+      for (uint64_t& k : row) k = mt();
+    for (uint64_t& k : piece[0]) k = 0;
+    for (auto& row : hand)
+      for (uint64_t& k : row) k = mt();
+    turn = mt();
+  }
+  uint64_t key(const Position& pos) const {
+    static constexpr PieceType rows[7] = {PAWN, LANCE, KNIGHT, SILVER, GOLD, BISHOP, ROOK};
+    uint64_t k                         = 0;
+    for (Square sq = 0; sq < SQUARE_NB; ++sq) k ^= piece[pos.piece_on(sq)][sq];
+    for (int r = 0; r < 7; ++r) k ^= hand[r][hand_count(pos.hand(pos.side_to_move()), rows[r])];
+    return pos.side_to_move() == White ? k ^ turn : k;
+  }
+};
+
+uint16_t apery_move(Move m) {
+  if (is_drop(m)) return uint16_t(move_to(m) | (80 + move_dropped_type(m)) << 7);
+  return uint16_t(move_to(m) | move_from(m) << 7 | (is_promotion(m) ? 0x4000 : 0));
+}
+
+std::string apery_record(uint64_t key, uint16_t move, uint16_t count, int32_t score) {
+  std::string bytes;
+  auto put = [&bytes](uint64_t v, int width) {
+    for (int i = 0; i < width; ++i) bytes += char((v >> (8 * i)) & 0xFF);
+  };
+  put(key, 8);
+  put(move, 2);
+  put(count, 2);
+  put(uint32_t(score), 4);
+  return bytes;
+}
+
+TEST_F(MakebookFiles, LinesOfThousandsOfPliesWalkInEverySubCommand) {
+  constexpr int plies = 1200;
+  Line line;
+  ASSERT_TRUE(random_line(line, plies, 20261222));
+  write_file("long.sfen", line.text() + "\n");
+  write_file("start.sfen", "startpos\n");
+  const AperyKeys keys;
+  Line replay;
+  std::string apery;
+  for (Move m : line.moves) {
+    apery += apery_record(keys.key(replay.pos), apery_move(m), 1, 0);
+    replay.play(m);
+  }
+  write_file("long.bin", apery);
+
+  const auto out = run({"makebook from_sfen long.sfen long.db moves 5000",
+                        "makebook build_tree long.db tree.db max_game_ply 5000",
+                        "makebook extend_tree long.db start.sfen ext.sfen max_game_ply 5000",
+                        // Keys without move numbers: the import visits each board once, not
+                        // once per move number it is reached at.
+                        "IgnoreBookPly true", "makebook convert_from_apery long.bin conv.db"});
+  // The last move of the line only serves as a ponder.
+  EXPECT_EQ(sfen_lines(file_lines("long.db")), plies - 1);
+  EXPECT_EQ(sfen_lines(file_lines("tree.db")), plies - 1);
+  const std::string expected = [&] {
+    std::string t = "startpos moves";
+    for (int i = 0; i + 1 < plies; ++i) t += " " + move_to_usi(line.moves[i]);
+    return t;
+  }();
+  EXPECT_EQ(file_lines("ext.sfen"), std::vector<std::string>{expected});
+  EXPECT_EQ(sfen_lines(file_lines("conv.db")), plies);
+  EXPECT_TRUE(has_line(out, "done."));
+}
+
+// 2000 moves with an unbounded move count: the rooks go back and forth.
+TEST_F(MakebookFiles, FromSfenTakesALineOfTwoThousandMoves) {
+  std::string text = "startpos moves";
+  for (int i = 0; i < 500; ++i) text += " 2h3h 8b7b 3h2h 7b8b";
+  write_file("cycle.sfen", text + "\n");
+  run({"makebook from_sfen cycle.sfen cycle.db moves 2147483647"});
+  // One move-number variant per position: the first.
+  EXPECT_EQ(file_lines("cycle.db"),
+            (std::vector<std::string>{
+                "#QUORVANTA-DB2016 1.00",
+                "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B4R2/LNSGKGSNL w - 2",
+                "8b7b 3h2h 0 32 1",
+                "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1",
+                "2h3h 8b7b 0 32 1",
+                "sfen lnsgkgsnl/2r4b1/ppppppppp/9/9/9/PPPPPPPPP/1B4R2/LNSGKGSNL b - 3",
+                "3h2h 7b8b 0 32 1",
+                "sfen lnsgkgsnl/2r4b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 4",
+                "7b8b 2h3h 0 32 1",
+            }));
+}
+
+TEST_F(MakebookFiles, ConvertFromAperyListsRecordsInBookOrderWithTheBestReplyAsPonder) {
+  const AperyKeys keys;
+  Line line;
+  const uint64_t start = keys.key(line.pos);
+  const Move m7g7f     = USI::parse_move(line.pos, "7g7f");
+  const Move m2g2f     = USI::parse_move(line.pos, "2g2f");
+  const Move m5i5a     = USI::parse_move16("5i5a");
+  line.play(m7g7f);
+  const Move m3c3d = USI::parse_move(line.pos, "3c3d");
+  write_file("book.bin.src", apery_record(start, apery_move(m2g2f), 1, -5) +
+                                 apery_record(start, apery_move(m7g7f), 3, 10) +
+                                 apery_record(keys.key(line.pos), apery_move(m3c3d), 2, 0) +
+                                 apery_record(12345, apery_move(m3c3d), 7, 7));
+  // A record that is no move of the start position: the start belongs to another position.
+  write_file("collision.bin", apery_record(start, apery_move(m7g7f), 3, 10) +
+                                  apery_record(start, uint16_t(m5i5a), 1, 0));
+  write_file("kept.db", "keep\n");
+  const auto out = run({"makebook convert_from_apery book.bin.src conv.db",
+                        "makebook convert_from_apery collision.bin kept.db"});
+  EXPECT_EQ(file_lines("conv.db"),
+            (std::vector<std::string>{
+                "#QUORVANTA-DB2016 1.00",
+                "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 2",
+                "3c3d none 0 1 2",
+                "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1",
+                "7g7f 3c3d 10 1 3",
+                "2g2f none -5 1 1",
+            }));
+  EXPECT_TRUE(has_line(out, "size of apery book = 3"));
+  EXPECT_TRUE(has_line(out, "Error! : no position in collision.bin"));
+  bool collision_counted = false;
+  for (const std::string& l : out)
+    collision_counted |=
+        l.find("size of converted book = 0, # hash collisions detected = 1") != std::string::npos;
+  EXPECT_TRUE(collision_counted);
+  EXPECT_EQ(file_lines("kept.db"), std::vector<std::string>{"keep"});
+}
+
+}  // namespace
