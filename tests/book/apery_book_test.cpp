@@ -3,6 +3,7 @@
 #include <random>
 
 #include "../support/engine_process.h"
+#include "apery_fixture.h"
 #include "book/book_db.h"
 #include "book_test_support.h"
 #include "usi/usi_text.h"
@@ -13,52 +14,6 @@ TEST(AperyKeys, MersenneTwisterGivesItsStandardTenThousandthNumber) {
   std::mt19937_64 mt;
   mt.discard(9999);
   EXPECT_EQ(mt(), 9981545732273789042ULL);
-}
-
-// The key rule as the Apery format defines it, drawn in its own order: pieces by code and
-// square (code 0 drawn but unused), then hand rows pawn, lance, knight, silver, gold,
-// bishop, rook by count 0..18, then the turn.
-struct AperyKeyRule {
-  uint64_t piece[31][81];
-  uint64_t hand[7][19];
-  uint64_t turn;
-  AperyKeyRule() {
-    std::mt19937_64 mt;
-    for (auto& row : piece)
-      for (uint64_t& k : row) k = mt();
-    for (auto& row : hand)
-      for (uint64_t& k : row) k = mt();
-    turn = mt();
-  }
-  uint64_t key(const Position& pos) const {
-    uint64_t k = 0;
-    for (Square sq = 0; sq < 81; ++sq)
-      if (pos.piece_on(sq)) k ^= piece[pos.piece_on(sq)][sq];
-    const PieceType rows[7] = {PAWN, LANCE, KNIGHT, SILVER, GOLD, BISHOP, ROOK};
-    const Hand h            = pos.hand(pos.side_to_move());
-    for (int r = 0; r < 7; ++r) k ^= hand[r][hand_count(h, rows[r])];
-    return pos.side_to_move() == White ? k ^ turn : k;
-  }
-};
-
-struct Record {
-  uint64_t key;
-  uint16_t move, count;
-  int32_t score;
-};
-
-std::string record_bytes(const std::vector<Record>& records) {
-  std::string bytes;
-  auto put = [&](uint64_t v, int width) {
-    for (int i = 0; i < width; ++i) bytes += char((v >> (8 * i)) & 0xFF);
-  };
-  for (const Record& r : records) {
-    put(r.key, 8);
-    put(r.move, 2);
-    put(r.count, 2);
-    put(uint32_t(r.score), 4);
-  }
-  return bytes;
 }
 
 uint16_t board_move(Square from, Square to, bool promote = false) {
@@ -100,7 +55,7 @@ uint64_t key_of(const AperyKeyRule& rule, const std::string& sfen) {
 
 TEST_F(AperyBookTest, RecordsBecomeBookEntriesOfTheirPositions) {
   const uint64_t start = key_of(rule, SFEN_HIRATE);
-  load(record_bytes({
+  load(apery_record_bytes({
       {start, board_move(sq(7, 'g'), sq(7, 'f')), 3, 10},
       {key_of(rule, after_7g7f), board_move(sq(3, 'c'), sq(3, 'd')), 4, -20},
       {start, board_move(sq(2, 'g'), sq(2, 'f')), 1, 5},
@@ -149,7 +104,7 @@ TEST_F(AperyBookTest, RecordsBecomeBookEntriesOfTheirPositions) {
 
 TEST_F(AperyBookTest, RecordsThatNameNoSquareOrDropAreSkipped) {
   const uint64_t start = key_of(rule, SFEN_HIRATE);
-  load(record_bytes({
+  load(apery_record_bytes({
       {start, uint16_t(81 | sq(7, 'g') << 7), 1, 0},  // destination off the board
       {start, uint16_t(127 | sq(7, 'g') << 7), 1, 0},
       {start, uint16_t(sq(5, 'e') | 88 << 7), 1, 0},  // drop kind 8
@@ -167,8 +122,8 @@ TEST_F(AperyBookTest, RecordsThatNameNoSquareOrDropAreSkipped) {
 
 TEST_F(AperyBookTest, PartialRecordAtTheEndIsIgnored) {
   const uint64_t start  = key_of(rule, SFEN_HIRATE);
-  const std::string two = record_bytes({{start, board_move(sq(7, 'g'), sq(7, 'f')), 1, 0},
-                                        {start, board_move(sq(2, 'g'), sq(2, 'f')), 1, 0}});
+  const std::string two = apery_record_bytes({{start, board_move(sq(7, 'g'), sq(7, 'f')), 1, 0},
+                                              {start, board_move(sq(2, 'g'), sq(2, 'f')), 1, 0}});
   for (const std::string& bytes : {two + std::string(8, '\xff'), two + std::string(15, '\0')}) {
     load(bytes);
     ASSERT_TRUE(lookup(SFEN_HIRATE));
@@ -186,7 +141,7 @@ TEST_F(AperyBookTest, RandomBytesLoadWithoutHarm) {
 }
 
 TEST_F(AperyBookTest, EveryLoadReadsTheFileAgainWhileOnTheFlyIsOn) {
-  load(record_bytes({{key_of(rule, SFEN_HIRATE), board_move(sq(7, 'g'), sq(7, 'f')), 1, 0}}));
+  load(apery_record_bytes({{key_of(rule, SFEN_HIRATE), board_move(sq(7, 'g'), sq(7, 'f')), 1, 0}}));
   CapturedOutput out;
   EXPECT_EQ(db.load_file(path, true), 0);
   EXPECT_EQ(db.load_file(path, true), 0);
@@ -201,7 +156,7 @@ TEST(AperyBookEngine, PlaysTheRecordedMove) {
   const AperyKeyRule rule;
   folder.write(
       "book.bin",
-      record_bytes({{key_of(rule, SFEN_HIRATE), board_move(sq(7, 'g'), sq(7, 'f')), 1, 0}}));
+      apery_record_bytes({{key_of(rule, SFEN_HIRATE), board_move(sq(7, 'g'), sq(7, 'f')), 1, 0}}));
   EngineProcess engine({}, folder.path);
   ASSERT_TRUE(engine.started());
   for (const char* command :

@@ -14,6 +14,7 @@
 
 #include "../board/board_test_support.h"
 #include "../support/engine_process.h"
+#include "apery_fixture.h"
 #include "board/movegen.h"
 #include "usi/usi_text.h"
 
@@ -114,44 +115,8 @@ bool random_line(Line& line, int plies, uint64_t seed) {
   return true;
 }
 
-// The Apery key rule: MT19937-64 with its default seed, board and the mover's hand.
-struct AperyKeys {
-  uint64_t piece[31][81];
-  uint64_t hand[7][19];
-  uint64_t turn;
-  AperyKeys() {
-    std::mt19937_64 mt;
-    for (auto& row : piece)
-      for (uint64_t& k : row) k = mt();
-    for (uint64_t& k : piece[0]) k = 0;
-    for (auto& row : hand)
-      for (uint64_t& k : row) k = mt();
-    turn = mt();
-  }
-  uint64_t key(const Position& pos) const {
-    static constexpr PieceType rows[7] = {PAWN, LANCE, KNIGHT, SILVER, GOLD, BISHOP, ROOK};
-    uint64_t k                         = 0;
-    for (Square sq = 0; sq < SQUARE_NB; ++sq) k ^= piece[pos.piece_on(sq)][sq];
-    for (int r = 0; r < 7; ++r) k ^= hand[r][hand_count(pos.hand(pos.side_to_move()), rows[r])];
-    return pos.side_to_move() == White ? k ^ turn : k;
-  }
-};
-
-uint16_t apery_move(Move m) {
-  if (is_drop(m)) return uint16_t(move_to(m) | (80 + move_dropped_type(m)) << 7);
-  return uint16_t(move_to(m) | move_from(m) << 7 | (is_promotion(m) ? 0x4000 : 0));
-}
-
 std::string apery_record(uint64_t key, uint16_t move, uint16_t count, int32_t score) {
-  std::string bytes;
-  auto put = [&bytes](uint64_t v, int width) {
-    for (int i = 0; i < width; ++i) bytes += char((v >> (8 * i)) & 0xFF);
-  };
-  put(key, 8);
-  put(move, 2);
-  put(count, 2);
-  put(uint32_t(score), 4);
-  return bytes;
+  return apery_record_bytes({{key, move, count, score}});
 }
 
 TEST_F(MakebookFiles, LinesOfThousandsOfPliesWalkInEverySubCommand) {
@@ -160,7 +125,7 @@ TEST_F(MakebookFiles, LinesOfThousandsOfPliesWalkInEverySubCommand) {
   ASSERT_TRUE(random_line(line, plies, 20261222));
   write_file("long.sfen", line.text() + "\n");
   write_file("start.sfen", "startpos\n");
-  const AperyKeys keys;
+  const AperyKeyRule keys;
   Line replay;
   std::string apery;
   for (Move m : line.moves) {
@@ -210,7 +175,7 @@ TEST_F(MakebookFiles, FromSfenTakesALineOfTwoThousandMoves) {
 }
 
 TEST_F(MakebookFiles, ConvertFromAperyListsRecordsInBookOrderWithTheBestReplyAsPonder) {
-  const AperyKeys keys;
+  const AperyKeyRule keys;
   Line line;
   const uint64_t start = keys.key(line.pos);
   const Move m7g7f     = USI::parse_move(line.pos, "7g7f");
