@@ -9,6 +9,7 @@
 #include <map>
 
 #include "board/movegen.h"
+#include "search/mating_line.h"
 #include "search/perft.h"
 #include "search/search.h"
 #include "search/search_options.h"
@@ -81,6 +82,34 @@ WorkerThread* vote_for_best_thread() {
   return best;
 }
 
+// A winning declaration among the candidates is played first, without a search.
+bool play_declaration(Position& root, RootCandidateList& root_moves, const SearchLimits& limits) {
+  Move d = root.declaration_move(limits.entering_king_rule);
+  if (d && d != move_win) d = root.move_from_move16(Move16(d));
+  const auto declared = d ? std::find(root_moves.begin(), root_moves.end(), d) : root_moves.end();
+  if (declared == root_moves.end()) return false;
+  std::swap(*declared, root_moves[0]);
+  root_moves[0].score = value_mate - 2;
+  if (!limits.silent) print_info(root, 1, -value_infinite, value_infinite);
+  return true;
+}
+
+void print_checkmate(const std::string& answer) {
+  std::cout << OutputLock::lock << "checkmate " << answer << std::endl << OutputLock::unlock;
+}
+
+// The answer of a mate search: the shortest checked mating line of any thread.
+void answer_mate_search() {
+  std::vector<Move> best;
+  for (WorkerThread* th : Threads.threads) {
+    std::vector<Move> line = Search::mating_line(th->root_position, th->root_moves[0]);
+    if (!line.empty() && (best.empty() || line.size() < best.size())) best = std::move(line);
+  }
+  std::string answer;
+  for (Move m : best) answer += (answer.empty() ? "" : " ") + USI::move_text(m);
+  print_checkmate(best.empty() ? "timeout" : answer);
+}
+
 }  // namespace
 
 namespace Search {
@@ -91,6 +120,10 @@ void init_options(UsiOptionMap& options) {
   UsiOption::define_from(options["ResignValue"], UsiOption(int64_t(99999), 0, 99999));
   UsiOption::define_from(options["ConsiderationMode"], UsiOption(false));
   UsiOption::define_from(options["OutputFailLHPV"], UsiOption(true));
+}
+
+size_t multi_pv_lines(const SearchLimits& limits) {
+  return limits.mate_search ? 1 : size_t(int64_t(Options["MultiPV"]));
 }
 
 void clear() {
@@ -146,29 +179,27 @@ void MainThread::search() {
     return;
   }
 
+  // A mated side has no mate to find: nothing to search or wait for.
+  if (limits.mate_search && root_position.is_mated()) {
+    print_checkmate("nomate");
+    return;
+  }
+
   bool searched = false;
   if (root_moves.empty()) {
     root_moves.emplace_back(move_resign);
     root_moves[0].score = -value_mate;
     if (!limits.silent) print_info(root_position, 1, -value_infinite, value_infinite);
-  } else {
-    // A book move would be chosen here, before the declaration; this engine has no book yet.
-    Move d = root_position.declaration_move(limits.entering_king_rule);
-    if (d && d != move_win) d = root_position.move_from_move16(Move16(d));
-    const auto declared = d ? std::find(root_moves.begin(), root_moves.end(), d) : root_moves.end();
-    if (declared != root_moves.end()) {
-      std::swap(*declared, root_moves[0]);
-      root_moves[0].score = value_mate - 2;
-      if (!limits.silent) print_info(root_position, 1, -value_infinite, value_infinite);
-    } else {
-      Time.plan(limits, us, root_position.game_ply());
-      TT.generation = uint8_t(TT.generation + 8);
-      for (WorkerThread* th : Threads.threads) th->best_move_switches.store(0);
-      for (WorkerThread* th : Threads.threads)
-        if (th != this) th->wake_for_search();
-      WorkerThread::search();
-      searched = true;
-    }
+  } else if (limits.mate_search || !play_declaration(root_position, root_moves, limits)) {
+    // A book move would be chosen before the declaration; this engine has no book yet. A
+    // mate search takes neither: it looks for a mate.
+    Time.plan(limits, us, root_position.game_ply());
+    TT.generation = uint8_t(TT.generation + 8);
+    for (WorkerThread* th : Threads.threads) th->best_move_switches.store(0);
+    for (WorkerThread* th : Threads.threads)
+      if (th != this) th->wake_for_search();
+    WorkerThread::search();
+    searched = true;
   }
 
   // Pondering or searching without limit: the answer waits for "stop" or "ponderhit".
@@ -177,6 +208,10 @@ void MainThread::search() {
   Threads.stop.store(true, std::memory_order_release);
   for (WorkerThread* th : Threads.threads)
     if (th != this) th->wait_until_idle();
+  if (limits.mate_search) {
+    answer_mate_search();
+    return;
+  }
 
   WorkerThread* best = this;
   if (searched && int64_t(Options["MultiPV"]) == 1 && limits.depth == 0 &&
@@ -212,8 +247,9 @@ void WorkerThread::search() {
   MainThread* const main     = index == 0 ? static_cast<MainThread*>(this) : nullptr;
   const SearchLimits& limits = Limits;
 
-  size_t multi_pv = size_t(int64_t(Options["MultiPV"]));
-  const int level = int(int64_t(Options["USI_SkillLevel"]));
+  // A mate search follows one line at full strength, so that the mate stop can end it.
+  size_t multi_pv = Search::multi_pv_lines(limits);
+  const int level = limits.mate_search ? 20 : int(int64_t(Options["USI_SkillLevel"]));
   SkillHandicap skill(level, root_moves);
   if (skill.active() && multi_pv < 5) multi_pv = 4;
   multi_pv = std::min(multi_pv, root_moves.size());
