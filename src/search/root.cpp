@@ -102,6 +102,7 @@ void print_checkmate(const std::string& answer) {
 void answer_mate_search() {
   std::vector<Move> best;
   for (WorkerThread* th : Threads.threads) {
+    if (th->root_moves.empty()) continue;  // searchmoves left nothing to search
     std::vector<Move> line = Search::mating_line(th->root_position, th->root_moves[0]);
     if (!line.empty() && (best.empty() || line.size() < best.size())) best = std::move(line);
   }

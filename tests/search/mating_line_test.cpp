@@ -5,28 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "../board/board_test_support.h"
-#include "../support/engine_options.h"
-#include "search/search_options.h"
 #include "search/thread.h"
-#include "search/tt.h"
+#include "search_test_support.h"
 #include "usi/usi_text.h"
 
 namespace {
 
-// The pool and an empty table, so that lines are completed only by the mate-in-one detector.
-class MatingLine : public ::testing::Test {
- protected:
-  void SetUp() override {
-    init_board_once();
-    define_options_once();
-    Options["Threads"] = "1";
-    Threads.resize(1);
-    TT.resize(1);
-    Search::clear();
-  }
-  void TearDown() override { Threads.resize(0); }
-};
+// An empty table, so that lines are completed only by the mate-in-one detector.
+using MatingLine = OneThreadPool;
 
 std::vector<std::string> texts(const std::vector<Move>& line) {
   std::vector<std::string> out;

@@ -15,21 +15,15 @@ namespace {
 
 // One search thread, cleared tables, and a stack whose node at ply 1 can be searched
 // directly (the root itself needs the pool's root candidates).
-class SearchThreaded : public ::testing::Test {
+class SearchThreaded : public OneThreadPool {
  protected:
   void SetUp() override {
-    init_board_once();
-    define_options_once();
-    Options["Threads"] = "1";
-    Threads.resize(1);
-    TT.resize(1);
-    Search::clear();
+    OneThreadPool::SetUp();
     Search::Limits                    = {};
     Search::Limits.entering_king_rule = 2;
     std::memset(stack, 0, sizeof stack);
     for (SearchStackEntry& e : stack) e.follow_up = &Threads.main()->follow_up[0][0];
   }
-  void TearDown() override { Threads.resize(0); }
 
   void set(const std::string& sfen) {
     states = std::make_unique<std::deque<PositionState>>(1);
