@@ -1,8 +1,7 @@
 // The root driver: what the search threads do once woken. `MainThread::search` prepares the
 // search, answers perft, plays a declaration or resigns without searching, plans the time,
 // starts the helpers, votes for the best thread and answers "bestmove" (a mate search
-// answers "checkmate");
-// `WorkerThread::search` is the iterative deepening every thread runs.
+// answers "checkmate"); `WorkerThread::search` is the iterative deepening every thread runs.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
