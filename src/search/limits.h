@@ -12,7 +12,7 @@ struct SearchLimits {
   int64_t inc[2]                = {};
   int64_t movetime              = 0;
   int32_t depth                 = 0;
-  int32_t mate                  = 0;
+  int32_t mate                  = 0;  // plies: a mate found this short stops the search
   int32_t perft                 = 0;
   int32_t infinite              = 0;
   int64_t nodes                 = 0;  // summed over all threads
@@ -25,6 +25,7 @@ struct SearchLimits {
   bool output_fail_lh_pv        = false;
   int64_t pv_interval           = 0;
   bool generate_all_legal_moves = false;
+  bool mate_search              = false;  // "go mate": one "checkmate" line answers, no "bestmove"
 
   // A limit that replaces the time plan: the search ends by it or by "stop".
   bool fixed_limit() const { return mate || movetime || depth || nodes || perft || infinite; }

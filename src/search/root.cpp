@@ -1,7 +1,7 @@
 // The root driver: what the search threads do once woken. `MainThread::search` prepares the
 // search, answers perft, plays a declaration or resigns without searching, plans the time,
-// starts the helpers, votes for the best thread and answers "bestmove";
-// `WorkerThread::search` is the iterative deepening every thread runs.
+// starts the helpers, votes for the best thread and answers "bestmove" (a mate search
+// answers "checkmate"); `WorkerThread::search` is the iterative deepening every thread runs.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,6 +10,7 @@
 
 #include "board/movegen.h"
 #include "book/book_picker.h"
+#include "search/mating_line.h"
 #include "search/perft.h"
 #include "search/search.h"
 #include "search/search_options.h"
@@ -82,6 +83,33 @@ WorkerThread* vote_for_best_thread() {
   return best;
 }
 
+// A winning declaration among the candidates is played first, without a search.
+bool play_declaration(Position& root, RootCandidateList& root_moves, const SearchLimits& limits) {
+  Move d = root.declaration_move(limits.entering_king_rule);
+  if (d && d != move_win) d = root.move_from_move16(Move16(d));
+  const auto declared = d ? std::find(root_moves.begin(), root_moves.end(), d) : root_moves.end();
+  if (declared == root_moves.end()) return false;
+  std::swap(*declared, root_moves[0]);
+  root_moves[0].score = value_mate - 2;
+  if (!limits.silent) print_info(root, 1, -value_infinite, value_infinite);
+  return true;
+}
+
+void print_checkmate(const std::string& answer) { write_line("checkmate " + answer); }
+
+// The answer of a mate search: the shortest checked mating line of any thread.
+void answer_mate_search() {
+  std::vector<Move> best;
+  for (WorkerThread* th : Threads.threads) {
+    if (th->root_moves.empty()) continue;  // searchmoves left nothing to search
+    std::vector<Move> line = Search::mating_line(th->root_position, th->root_moves[0]);
+    if (!line.empty() && (best.empty() || line.size() < best.size())) best = std::move(line);
+  }
+  std::string answer;
+  for (Move m : best) answer += (answer.empty() ? "" : " ") + USI::move_text(m);
+  print_checkmate(best.empty() ? "timeout" : answer);
+}
+
 }  // namespace
 
 namespace Search {
@@ -92,6 +120,10 @@ void init_options(UsiOptionMap& options) {
   UsiOption::define_from(options["ResignValue"], UsiOption(int64_t(99999), 0, 99999));
   UsiOption::define_from(options["ConsiderationMode"], UsiOption(false));
   UsiOption::define_from(options["OutputFailLHPV"], UsiOption(true));
+}
+
+size_t multi_pv_lines(const SearchLimits& limits) {
+  return limits.mate_search ? 1 : size_t(int64_t(Options["MultiPV"]));
 }
 
 void clear() {
@@ -149,28 +181,28 @@ void MainThread::search() {
     return;
   }
 
+  // A mated side has no mate to find: nothing to search or wait for.
+  if (limits.mate_search && root_position.is_mated()) {
+    print_checkmate("nomate");
+    return;
+  }
+
   bool searched = false;
   if (root_moves.empty()) {
     root_moves.emplace_back(move_resign);
     root_moves[0].score = -value_mate;
     if (!limits.silent) print_info(root_position, 1, -value_infinite, value_infinite);
-  } else if (!Search::book_picker.probe_root(*this, limits)) {
-    Move d = root_position.declaration_move(limits.entering_king_rule);
-    if (d && d != move_win) d = root_position.move_from_move16(Move16(d));
-    const auto declared = d ? std::find(root_moves.begin(), root_moves.end(), d) : root_moves.end();
-    if (declared != root_moves.end()) {
-      std::swap(*declared, root_moves[0]);
-      root_moves[0].score = value_mate - 2;
-      if (!limits.silent) print_info(root_position, 1, -value_infinite, value_infinite);
-    } else {
-      Time.plan(limits, us, root_position.game_ply());
-      TT.generation = uint8_t(TT.generation + 8);
-      for (WorkerThread* th : Threads.threads) th->best_move_switches.store(0);
-      for (WorkerThread* th : Threads.threads)
-        if (th != this) th->wake_for_search();
-      WorkerThread::search();
-      searched = true;
-    }
+  } else if (limits.mate_search || (!Search::book_picker.probe_root(*this, limits) &&
+                                    !play_declaration(root_position, root_moves, limits))) {
+    // The book move comes first, then the declaration; a mate search takes neither: it looks
+    // for a mate.
+    Time.plan(limits, us, root_position.game_ply());
+    TT.generation = uint8_t(TT.generation + 8);
+    for (WorkerThread* th : Threads.threads) th->best_move_switches.store(0);
+    for (WorkerThread* th : Threads.threads)
+      if (th != this) th->wake_for_search();
+    WorkerThread::search();
+    searched = true;
   }
 
   // Pondering or searching without limit: the answer waits for "stop" or "ponderhit".
@@ -179,6 +211,10 @@ void MainThread::search() {
   Threads.stop.store(true, std::memory_order_release);
   for (WorkerThread* th : Threads.threads)
     if (th != this) th->wait_until_idle();
+  if (limits.mate_search) {
+    answer_mate_search();
+    return;
+  }
 
   WorkerThread* best = this;
   if (searched && int64_t(Options["MultiPV"]) == 1 && limits.depth == 0 &&
@@ -214,8 +250,9 @@ void WorkerThread::search() {
   MainThread* const main     = index == 0 ? static_cast<MainThread*>(this) : nullptr;
   const SearchLimits& limits = Limits;
 
-  size_t multi_pv = size_t(int64_t(Options["MultiPV"]));
-  const int level = int(int64_t(Options["USI_SkillLevel"]));
+  // A mate search follows one line at full strength, so that the mate stop can end it.
+  size_t multi_pv = Search::multi_pv_lines(limits);
+  const int level = limits.mate_search ? 20 : int(int64_t(Options["USI_SkillLevel"]));
   SkillHandicap skill(level, root_moves);
   if (skill.active() && multi_pv < 5) multi_pv = 4;
   multi_pv = std::min(multi_pv, root_moves.size());

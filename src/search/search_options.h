@@ -1,7 +1,11 @@
 // The search's own options and its clearing step, called by the readiness step.
 #pragma once
 
+#include <cstddef>
+
 #include "usi/options.h"
+
+struct SearchLimits;
 
 namespace Search {
 
@@ -10,5 +14,7 @@ void init_options(UsiOptionMap& options);
 // Reduction table, the book (reloaded when it changed), transposition table and the threads'
 // histories; waits for the search.
 void clear();
+// The principal variations a search follows and shows: "MultiPV", one for a mate search.
+size_t multi_pv_lines(const SearchLimits& limits);
 
 }  // namespace Search

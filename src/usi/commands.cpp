@@ -1,5 +1,6 @@
 #include "usi/commands.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "search/search_options.h"
@@ -137,12 +138,18 @@ SearchLimits parse_go(const Position& pos, std::istringstream& is, bool& ponder)
     else if (word == "perft")
       is >> limits.perft;
     else if (word == "mate") {
-      is >> word;
+      // A mate search for <ms> milliseconds or until "stop": any mate found ends it. A time
+      // that cannot be read (or is not positive) leaves one millisecond.
+      limits.mate_search = true;
+      limits.mate        = INT32_MAX;
+      if (!(is >> word)) word.clear();
       if (word == "infinite")
-        limits.mate = INT32_MAX;
+        limits.infinite = 1;
       else {
         std::istringstream number(word);
-        number >> limits.mate;
+        int64_t ms = 0;
+        number >> ms;
+        limits.movetime = std::max<int64_t>(ms, 1);
         if (number.fail()) break;
       }
     } else if (word == "infinite")
@@ -152,6 +159,8 @@ SearchLimits parse_go(const Position& pos, std::istringstream& is, bool& ponder)
   }
   if (!limits.byoyomi[Black] && !limits.inc[Black] && !limits.time[Black] && !limits.rtime)
     limits.byoyomi[Black] = limits.byoyomi[White] = 1000;
+  // A mate search has its own time and answers at once: it never ponders.
+  if (limits.mate_search) ponder = false;
   return limits;
 }
 

@@ -2,6 +2,7 @@
 // board uses too, so that linking the texts does not pull in the search.
 #include "board/position.h"
 #include "search/limits.h"
+#include "search/search_options.h"
 #include "search/thread.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -61,7 +62,7 @@ std::string info_lines(Position& pos, int depth, Value alpha, Value beta) {
                   beta,
                   Time.elapsed(),
                   Threads.nodes_searched(),
-                  uint64_t(int64_t(Options["MultiPV"])),
+                  Search::multi_pv_lines(Search::Limits),
                   th->current_pv_line,
                   [] { return TT.fill_permille(); },
                   nullptr};

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,9 +96,13 @@ struct PerftCase {
   int64_t counts[3];
 };
 
-inline std::vector<PerftCase> perft_reference() {
+// Reads a perft file ("sfen|n1|n2|n3" lines, '#' comments). A missing, empty or malformed
+// file throws, so that every test built on it fails with the reason instead of checking
+// nothing.
+inline std::vector<PerftCase> read_perft_cases(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot open the perft reference file " + path);
   std::vector<PerftCase> cases;
-  std::ifstream in(std::string(REFERENCE_DIR) + "/perft.txt");
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -106,12 +111,20 @@ inline std::vector<PerftCase> perft_reference() {
     std::string count;
     std::getline(fields, c.sfen, '|');
     for (int64_t& n : c.counts) {
+      count.clear();
       std::getline(fields, count, '|');
-      n = std::stoll(count);
+      std::istringstream number(count);
+      if (!(number >> n) || !number.eof())
+        throw std::runtime_error("malformed line in " + path + ": " + line);
     }
     cases.push_back(c);
   }
+  if (cases.empty()) throw std::runtime_error("no positions in the perft reference file " + path);
   return cases;
+}
+
+inline std::vector<PerftCase> perft_reference() {
+  return read_perft_cases(std::string(TESTS_SOURCE_DIR) + "/data/perft.txt");
 }
 
 // A move of the position from its USI text ("7g7f", "8h2b+", "P*5e"), checked

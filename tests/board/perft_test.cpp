@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,65 +20,62 @@ uint64_t perft_total(const std::string& sfen, int depth) {
   return Search::perft_divide(tp.pos, depth, out);
 }
 
-// Checkmating pawn drops on the last ply of a `depth`-ply tree. The reference counts take
-// them for legal moves; the rules forbid them, and our generators leave them out.
-uint64_t pawn_drop_mates_on_last_ply(TestPosition& tp, int depth) {
-  Position& pos  = tp.pos;
-  uint64_t found = 0;
-  if (depth == 1) {
-    const Color us       = pos.side_to_move();
-    const Bitboard sq_bb = PawnEffectBB[pos.king_square(~us)][~us] & pos.empties();
-    if (!hand_exists(pos.hand(us), PAWN) || !sq_bb) return 0;
-    const Square sq = sq_bb.lsb();
-    if (pos.pieces(us, PAWN) & FILE_BB[file_of[sq]]) return 0;
-    const Move drop = make_move_drop(PAWN, sq, us);
-    if (pos.in_check() && !(pos.checkers().exactly_one() &&
-                            between_bb(pos.checkers().lsb(), pos.king_square(us)).test(sq)))
-      return 0;
-    tp.play(drop);
-    MoveList replies;
-    found = MoveGen::generate_legal_all(pos, replies.begin()) == replies.begin();
-    tp.undo(drop);
-    return found;
-  }
-  MoveList list;
-  ScoredMove* end = MoveGen::generate_legal_all(pos, list.begin());
-  for (ScoredMove* it = list.begin(); it != end; ++it) {
-    tp.play(it->move);
-    found += pawn_drop_mates_on_last_ply(tp, depth - 1);
-    tp.undo(it->move);
-  }
-  return found;
+// Drops a pawn on sq past the generators: true when the opponent then has no legal move.
+bool pawn_drop_mates(TestPosition& tp, Square sq) {
+  const Move drop = make_move_drop(PAWN, sq, tp.pos.side_to_move());
+  tp.play(drop);
+  MoveList replies;
+  const bool mated = MoveGen::generate_legal_all(tp.pos, replies.begin()) == replies.begin();
+  tp.undo(drop);
+  return mated;
 }
 
 struct KnownCount {
   const char* name;
   const char* sfen;
   int depth;
-  uint64_t reference;
-  uint64_t pawn_drop_mates;  // on the last ply, counted by the reference
+  uint64_t nodes;
 };
 
 TEST(Perft, KnownCounts) {
   std::vector<KnownCount> cases = {
-      {"start", SFEN_HIRATE, 1, 30, 0},
-      {"start", SFEN_HIRATE, 2, 900, 0},
-      {"start", SFEN_HIRATE, 3, 25470, 0},
-      {"start", SFEN_HIRATE, 4, 719731, 0},
-      {"matsuri", SFEN_MATSURI, 1, 207, 0},
-      {"matsuri", SFEN_MATSURI, 2, 28684, 0},
-      {"matsuri", SFEN_MATSURI, 3, 4809015, 0},
-      {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 1, 593, 0},
-      {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 2, 105677, 0},
+      {"start", SFEN_HIRATE, 1, 30},
+      {"start", SFEN_HIRATE, 2, 900},
+      {"start", SFEN_HIRATE, 3, 25470},
+      {"start", SFEN_HIRATE, 4, 719731},
+      {"start", SFEN_HIRATE, 5, 19861490},
+      {"matsuri", SFEN_MATSURI, 1, 207},
+      {"matsuri", SFEN_MATSURI, 2, 28684},
+      {"matsuri", SFEN_MATSURI, 3, 4809015},
+      {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 1, 593},
+      {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 2, 105677},
   };
-  cases.push_back({"start", SFEN_HIRATE, 5, 19861490, 0});
 #ifndef ENGINE_SANITIZED
   cases.push_back(
-      {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 3, 53399737, 6369});
+      {"most moves", "R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1", 3, 53393368});
 #endif
   for (const KnownCount& c : cases)
-    EXPECT_EQ(perft_total(c.sfen, c.depth) + c.pawn_drop_mates, c.reference)
-        << c.name << " depth " << c.depth;
+    EXPECT_EQ(perft_total(c.sfen, c.depth), c.nodes) << c.name << " depth " << c.depth;
+}
+
+// A reference file that is missing, empty or malformed fails the tests that read it.
+TEST(Perft, UnusableReferenceFilesThrow) {
+  const std::string dir     = ::testing::TempDir();
+  const std::string missing = dir + "/no_such_perft.txt";
+  EXPECT_THROW(read_perft_cases(missing), std::runtime_error);
+  const struct {
+    const char* name;
+    const char* text;
+  } files[] = {{"empty", ""},
+               {"comments", "# only a comment\n\n"},
+               {"short", "9/9 b - 1|1|2\n"},
+               {"garbage", "9/9 b - 1|1|x|3\n"}};
+  for (const auto& f : files) {
+    const std::string path = dir + "/perft_" + f.name + ".txt";
+    std::ofstream(path) << f.text;
+    EXPECT_THROW(read_perft_cases(path), std::runtime_error) << f.name;
+    std::remove(path.c_str());
+  }
 }
 
 TEST(Perft, ReferencePositions) {
@@ -87,9 +87,7 @@ TEST(Perft, ReferencePositions) {
 #ifdef ENGINE_SANITIZED
       if (depth == 3) continue;
 #endif
-      TestPosition tp(c.sfen);
-      const uint64_t mates = pawn_drop_mates_on_last_ply(tp, depth);
-      EXPECT_EQ(perft_total(c.sfen, depth) + mates, uint64_t(c.counts[depth - 1]))
+      EXPECT_EQ(perft_total(c.sfen, depth), uint64_t(c.counts[depth - 1]))
           << c.sfen << " depth " << depth;
     }
 }
@@ -97,7 +95,7 @@ TEST(Perft, ReferencePositions) {
 TEST(Perft, PawnDropMatesAreNotCounted) {
   // The pawn drop on 1c would mate: it is no legal move.
   TestPosition tp("R5+B2/2K1S1SSk/9/9/7p1/9/9/9/1L1L1L3 b RBGSNLP3g3n16p 3");
-  EXPECT_EQ(pawn_drop_mates_on_last_ply(tp, 1), 1u);
+  EXPECT_TRUE(pawn_drop_mates(tp, Square(2)));  // 1c
   MoveList list;
   ScoredMove* end = MoveGen::generate_legal_all(tp.pos, list.begin());
   for (ScoredMove* it = list.begin(); it != end; ++it) EXPECT_NE(move_to_usi(it->move), "P*1c");

@@ -15,21 +15,15 @@ namespace {
 
 // One search thread, cleared tables, and a stack whose node at ply 1 can be searched
 // directly (the root itself needs the pool's root candidates).
-class SearchThreaded : public ::testing::Test {
+class SearchThreaded : public OneThreadPool {
  protected:
   void SetUp() override {
-    init_board_once();
-    define_options_once();
-    Options["Threads"] = "1";
-    Threads.resize(1);
-    TT.resize(1);
-    Search::clear();
+    OneThreadPool::SetUp();
     Search::Limits                    = {};
     Search::Limits.entering_king_rule = 2;
     std::memset(stack, 0, sizeof stack);
     for (SearchStackEntry& e : stack) e.follow_up = &Threads.main()->follow_up[0][0];
   }
-  void TearDown() override { Threads.resize(0); }
 
   void set(const std::string& sfen) {
     states = std::make_unique<std::deque<PositionState>>(1);
@@ -131,6 +125,31 @@ TEST_F(SearchThreaded, RepetitionsScoreWithoutASearch) {
   EXPECT_EQ(Search::search_pv(line_pos.pos, node(4), -value_infinite, value_infinite, 6, false),
             -7);
   drawValueTable[rep_draw][Black] = 0;
+}
+
+// A mate limit in plies (as "bench" sets it) stops the deepening at the first mate within
+// it; a longer mate does not stop it, and the usual early end of a certain mate is off.
+TEST_F(SearchThreaded, MateLimitInPliesStopsAtAMateWithinIt) {
+  const std::string mate_in_3 = "7lk/9/4R1n2/9/9/9/9/9/K8 b R 1";
+  struct Case {
+    int mate, depth;
+  };
+  for (const Case c : {Case{3, 0}, Case{1, 9}}) {
+    set(mate_in_3);
+    Search::clear();
+    SearchLimits limits;
+    limits.mate   = c.mate;
+    limits.depth  = c.depth;
+    limits.silent = true;
+    Threads.launch_search(pos, states, limits, false);
+    Threads.main()->wait_until_idle();
+    const MainThread& main = *Threads.main();
+    EXPECT_EQ(main.root_moves[0].score, value_mate - 3) << c.mate;
+    if (c.depth)
+      EXPECT_EQ(main.completed_depth, c.depth);
+    else
+      EXPECT_LT(main.completed_depth, 7);  // without the limit, the mate in 3 ends at depth 7
+  }
 }
 
 // With one thread, a fixed depth and cleared tables, the search is deterministic: these counts

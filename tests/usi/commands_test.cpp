@@ -53,17 +53,34 @@ TEST(ParseGo, KeywordsFillTheLimits) {
          EXPECT_EQ(l.nodes, 123456789012);
          EXPECT_EQ(l.perft, 3);
        }},
-      {"mate infinite", [](const SearchLimits& l) { EXPECT_EQ(l.mate, INT32_MAX); }},
-      {"mate 7 infinite",
+      // "mate" is a mate search with a time in ms or none: any mate found ends it.
+      {"mate infinite",
        [](const SearchLimits& l) {
-         EXPECT_EQ(l.mate, 7);
+         EXPECT_TRUE(l.mate_search);
+         EXPECT_EQ(l.mate, INT32_MAX);
          EXPECT_EQ(l.infinite, 1);
+         EXPECT_EQ(l.movetime, 0);
        }},
+      {"mate 3000 depth 4",
+       [](const SearchLimits& l) {
+         EXPECT_TRUE(l.mate_search);
+         EXPECT_EQ(l.mate, INT32_MAX);
+         EXPECT_EQ(l.movetime, 3000);
+         EXPECT_EQ(l.infinite, 0);
+         EXPECT_EQ(l.depth, 4);
+       }},
+      // A time that is no positive number leaves one millisecond; an unreadable one ends
+      // the words.
+      {"mate 0", [](const SearchLimits& l) { EXPECT_EQ(l.movetime, 1); }},
       {"mate x depth 4",
        [](const SearchLimits& l) {
-         EXPECT_EQ(l.mate, 0);
+         EXPECT_TRUE(l.mate_search);
+         EXPECT_EQ(l.movetime, 1);
          EXPECT_EQ(l.depth, 0);
        }},
+      {"mate", [](const SearchLimits& l) { EXPECT_EQ(l.movetime, 1); }},
+      // A mate search never ponders.
+      {"ponder mate 500", [](const SearchLimits& l) { EXPECT_EQ(l.movetime, 500); }},
       {"infinite",
        [](const SearchLimits& l) {
          EXPECT_EQ(l.infinite, 1);
