@@ -3,8 +3,5 @@
 namespace Hooks {
 
 void cmd_makebook(Position&, std::istringstream&) {}
-void cmd_bench(Position&, std::istringstream&) {}
-void cmd_test(Position&, std::istringstream&) {}
-void cmd_s(Position&) {}
 
 }  // namespace Hooks

@@ -1,5 +1,5 @@
-// The commands whose subsystems this engine does not build: "makebook" (opening books) and
-// the diagnostics "bench", "test" and "s". The command loop accepts them; each does nothing.
+// The command whose subsystem this engine does not build: "makebook" (opening books). The
+// command loop accepts it; it does nothing.
 #pragma once
 #include <sstream>
 
@@ -7,10 +7,7 @@ class Position;
 
 namespace Hooks {
 
-// Each gets the loop position and the rest of its line.
+// Gets the loop position and the rest of its line.
 void cmd_makebook(Position& pos, std::istringstream& is);
-void cmd_bench(Position& pos, std::istringstream& is);
-void cmd_test(Position& pos, std::istringstream& is);
-void cmd_s(Position& pos);
 
 }  // namespace Hooks
