@@ -9,6 +9,7 @@
 #include <map>
 
 #include "board/movegen.h"
+#include "book/book_picker.h"
 #include "search/perft.h"
 #include "search/search.h"
 #include "search/search_options.h"
@@ -86,7 +87,7 @@ WorkerThread* vote_for_best_thread() {
 namespace Search {
 
 void init_options(UsiOptionMap& options) {
-  // The book options come first here once the book is part of the engine.
+  BookPicker::init_options(options);
   UsiOption::define_from(options["PvInterval"], UsiOption(int64_t(300), 0, 100000));
   UsiOption::define_from(options["ResignValue"], UsiOption(int64_t(99999), 0, 99999));
   UsiOption::define_from(options["ConsiderationMode"], UsiOption(false));
@@ -96,6 +97,7 @@ void init_options(UsiOptionMap& options) {
 void clear() {
   Threads.main()->wait_until_idle();
   init_reductions();
+  book_picker.reload_book();
   TT.clear();
   Threads.clear_tables();
 }
@@ -151,8 +153,7 @@ void MainThread::search() {
     root_moves.emplace_back(move_resign);
     root_moves[0].score = -value_mate;
     if (!limits.silent) print_info(root_position, 1, -value_infinite, value_infinite);
-  } else {
-    // A book move would be chosen here, before the declaration; this engine has no book yet.
+  } else if (!Search::book_picker.probe_root(*this, limits)) {
     Move d = root_position.declaration_move(limits.entering_king_rule);
     if (d && d != move_win) d = root_position.move_from_move16(Move16(d));
     const auto declared = d ? std::find(root_moves.begin(), root_moves.end(), d) : root_moves.end();

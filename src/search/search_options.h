@@ -5,9 +5,10 @@
 
 namespace Search {
 
-// "PvInterval", "ResignValue", "ConsiderationMode", "OutputFailLHPV", after the book options.
+// The book options, then "PvInterval", "ResignValue", "ConsiderationMode", "OutputFailLHPV".
 void init_options(UsiOptionMap& options);
-// Reduction table, transposition table and the threads' histories; waits for the search.
+// Reduction table, the book (reloaded when it changed), transposition table and the threads'
+// histories; waits for the search.
 void clear();
 
 }  // namespace Search
