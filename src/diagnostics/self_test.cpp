@@ -76,6 +76,8 @@ const std::map<std::string, SubCommand> sub_commands = {
        if (const auto n = read_count(is, 50000)) test_autoplay(pos, *n);
      }},
     {"timeman", [](Position&, std::istringstream&) { test_timeman(); }},
+    {"exambook", [](Position& pos, std::istringstream&) { test_exambook(pos); }},
+    {"bookcheck", [](Position& pos, std::istringstream& is) { test_bookcheck(pos, is); }},
 };
 
 }  // namespace

@@ -32,4 +32,7 @@ void test_autoplay(Position& pos, uint64_t n);
 void test_timeman();
 void timeman_scenario(SearchLimits limits);
 
+void test_exambook(Position& pos);
+void test_bookcheck(Position& pos, std::istringstream& is);
+
 }  // namespace Diag
