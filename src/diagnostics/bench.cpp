@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iostream>
 #include <vector>
 
+#include "diagnostics/output.h"
 #include "diagnostics/search_runner.h"
 #include "search/thread.h"
 #include "search/timeman.h"
 #include "usi/commands.h"
 #include "usi/options.h"
-#include "usi/output_lock.h"
 #include "usi/strings.h"
 
 namespace Diag {
@@ -22,10 +21,6 @@ const std::vector<std::string> bench_default_sfens = {
     "6n1l/2+S1k4/2lp4p/1np1B2b1/3PP4/1N1S3rP/1P2+pPP+p1/1p1G5/3KG2r1 b GSN2L4Pgs2p 1",
     "l6nl/5+P1gk/2np1S3/p1p4Pp/3P2Sp1/1PPb2P1P/P5GS1/R8/LN4bKL w RGgsn5p 1",
 };
-
-void locked_line(const std::string& text) {
-  std::cout << OutputLock::lock << text << std::endl << OutputLock::unlock;
-}
 
 // The validated assignment, and no entry made for a name this engine does not register.
 void assign_option(const std::string& name, const std::string& value) {
@@ -50,13 +45,13 @@ NodeTotals search_all(const std::vector<std::string>& sfens, const SearchLimits&
   NodeTotals totals;
   const size_t n = sfens.size();
   for (size_t i = 0; i < n; ++i) {
-    locked_line("\nPosition: " + std::to_string(i + 1) + "/" + std::to_string(n));
+    write_line(text_of("\nPosition: ", i + 1, "/", n));
     StateList states = std::make_unique<std::deque<PositionState>>(1);
     Position pos;
     std::string error;
     // A refused line has no position to search: its record would stay empty.
     if (!pos.set_from_sfen(sfens[i], &states->back(), Threads.main(), &error)) {
-      locked_line("info string bench: position " + std::to_string(i + 1) + " skipped, " + error);
+      write_line(text_of("info string bench: position ", i + 1, " skipped, ", error));
       continue;
     }
     search_to_limits(pos, states, limits);
@@ -68,13 +63,13 @@ NodeTotals search_all(const std::vector<std::string>& sfens, const SearchLimits&
 
 void write_totals(const NodeTotals& totals, int64_t elapsed_ms) {
   const int64_t all = int64_t(totals.all), main = int64_t(totals.main);
-  std::cout << OutputLock::lock << "\n==========================="
-            << "\nTotal time (ms) : " << elapsed_ms << "\nNodes searched  : " << all
-            << "\nNodes/second    : " << all * 1000 / elapsed_ms;
+  std::string text =
+      text_of("\n===========================", "\nTotal time (ms) : ", elapsed_ms,
+              "\nNodes searched  : ", all, "\nNodes/second    : ", all * 1000 / elapsed_ms);
   if (int64_t(Options["Threads"]) > 1)
-    std::cout << "\nNodes searched(main thread) : " << main
-              << "\nNodes/second  (main thread) : " << main * 1000 / elapsed_ms;
-  std::cout << std::endl << OutputLock::unlock;
+    text += text_of("\nNodes searched(main thread) : ", main,
+                    "\nNodes/second  (main thread) : ", main * 1000 / elapsed_ms);
+  write_line(text);
 }
 
 // Only what changed is set back: assigning every option would run every change handler
@@ -137,7 +132,7 @@ void cmd_bench(Position& pos, std::istringstream& is) {
   SearchLimits limits;
   std::string error;
   if (!bench_limits(settings, limits, error)) {
-    locked_line("info string bench: " + error);
+    write_line("info string bench: " + error);
     return;
   }
 

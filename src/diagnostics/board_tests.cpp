@@ -1,5 +1,4 @@
-#include <iostream>
-
+#include "diagnostics/output.h"
 #include "diagnostics/test_commands.h"
 #include "search/thread.h"
 #include "usi/commands.h"
@@ -48,39 +47,40 @@ bool holds_every_type(Hand a, Hand b) {
 }  // namespace
 
 void test_unit(Position& pos) {
-  std::cout << "UnitTest start" << std::endl;
-  std::cout << "> various function ";
+  write_line("UnitTest start");
+  write_text("> various function ");
   const bool forms_ok = long_range_forms_agree();
-  std::cout << verdict(forms_ok) << std::endl;
+  write_line(verdict(forms_ok));
 
-  std::cout << "> hash key check ";
+  write_text("> hash key check ");
   const bool key_ok = start_key_matches(pos);
-  std::cout << verdict(key_ok) << std::endl;
+  write_line(verdict(key_ok));
 
-  std::cout << "> random player 100000 ";
+  write_text("> random player 100000 ");
   const bool player_ok = random_player(pos, 100000);
-  std::cout << verdict(player_ok) << std::endl;
+  write_line(verdict(player_ok));
 
-  std::cout << "UnitTest end : " << (forms_ok && key_ok && player_ok ? "success" : "failed")
-            << std::endl;
+  write_line(text_of("UnitTest end : ", forms_ok && key_ok && player_ok ? "success" : "failed"));
 }
 
 void test_hand() {
-  std::cout << "Test Hand start : is_superior()" << std::endl;
+  write_line("Test Hand start : is_superior()");
   for (int a = 0; a < 128; ++a)
     for (int b = 0; b < 128; ++b) {
       const Hand ha = hand_of_bits(a), hb = hand_of_bits(b);
       if (holds_every_type(ha, hb) == hand_dominates(ha, hb)) continue;
-      write_hand(std::cout << "error ", ha) << " & ";
-      write_hand(std::cout, hb) << std::endl;
+      std::ostringstream os;
+      write_hand(os << "error ", ha) << " & ";
+      write_hand(os, hb);
+      write_line(os.str());
     }
-  std::cout << "Test Hand end." << std::endl;
+  write_line("Test Hand end.");
 }
 
 void test_cm(int32_t depth) {
-  std::cout << "Cooperation Mate test , depth = " << depth << std::endl;
-  std::cout << "this engine has no cooperation mate search: nothing is searched" << std::endl;
-  std::cout << "finished." << std::endl;
+  write_line(text_of("Cooperation Mate test , depth = ", depth));
+  write_line("this engine has no cooperation mate search: nothing is searched");
+  write_line("finished.");
 }
 
 }  // namespace Diag

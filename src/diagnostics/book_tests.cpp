@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <unordered_set>
 #include <vector>
 
 #include "board/movegen.h"
 #include "book/book_db.h"
+#include "diagnostics/output.h"
 #include "diagnostics/test_commands.h"
 #include "search/thread.h"
 #include "usi/commands.h"
@@ -48,13 +48,17 @@ class ReplacingFile {
   std::string path_, temp_;
 };
 
+void report_left(const std::string& output) {
+  write_line("info string " + output + " is left as it was");
+}
+
 void report_unreadable(const std::string& path, const std::string& output) {
-  std::cout << "info string Error! : can't read file : " << path << std::endl
-            << "info string " << output << " is left as it was" << std::endl;
+  write_line("info string Error! : can't read file : " + path);
+  report_left(output);
 }
 
 void report_unwritten(const std::string& output) {
-  std::cout << "info string Error! : can't write file : " << output << std::endl;
+  write_line("info string Error! : can't write file : " + output);
 }
 
 // ---------------------------------------------------------------- exambook
@@ -73,7 +77,7 @@ std::string play_record_prefix(Position& pos, std::vector<PositionState>& record
     } else if (word != "moves") {
       const Move m = USI::parse_move(pos, word);
       if (m == move_none) {
-        std::cout << "illegal move : line = " << line_number << " , move = " << word << std::endl;
+        write_line(text_of("illegal move : line = ", line_number, " , move = ", word));
         break;
       }
       if (m == move_null || m == move_resign || m == move_win) break;
@@ -136,10 +140,9 @@ void book_check_walk(Position& pos, BookWalk& walk, const std::string& line, int
 void test_exambook(Position& pos) {
   BookDb book;
   if (book.load_file(EXAM_BOOK, int64_t(Options["BookOnTheFly"]) != 0) != 0) {
-    std::cout << "info string " << EXAM_OUTPUT << " is left as it was" << std::endl;
-    return;
+    return report_left(EXAM_OUTPUT);
   }
-  std::cout << "book examine from " << EXAM_RECORDS << " to " << EXAM_OUTPUT << std::endl;
+  write_line("book examine from " + EXAM_RECORDS + " to " + EXAM_OUTPUT);
   std::ifstream in;
   if (Book::is_regular_file(EXAM_RECORDS)) in.open(EXAM_RECORDS);
   if (!in.is_open()) return report_unreadable(EXAM_RECORDS, EXAM_OUTPUT);
@@ -154,24 +157,24 @@ void test_exambook(Position& pos) {
     pos.set_from_sfen(SFEN_HIRATE, &records[0], Threads.main());
     const std::string prefix = play_record_prefix(pos, records, line, line_number);
     if (!examined.insert(pos.to_sfen()).second) {
-      std::cout << '_';
+      write_text("_");
       continue;
     }
     const char mark = exam_mark(book, pos);
     if (mark == 'O') output.out << prefix << '\n';
-    std::cout << mark;
+    write_text(std::string(1, mark));
   }
   if (output.is_open() && !output.commit()) report_unwritten(EXAM_OUTPUT);
-  std::cout << ".. done!" << std::endl;
+  write_line(".. done!");
 }
 
 void test_bookcheck(Position& pos, std::istringstream& is) {
   const std::string side = next_word(is, "all");
-  std::cout << "book check start.." << std::endl << "turn = " << side << std::endl;
+  write_line("book check start..");
+  write_line("turn = " + side);
   BookDb book;
   if (book.load_file(CHECK_BOOK, false) != 0) {
-    std::cout << "info string " << CHECK_OUTPUT << " is left as it was" << std::endl;
-    return;
+    return report_left(CHECK_OUTPUT);
   }
   ReplacingFile output(CHECK_OUTPUT);
   if (!output.is_open()) return report_unwritten(CHECK_OUTPUT);
@@ -186,7 +189,7 @@ void test_bookcheck(Position& pos, std::istringstream& is) {
     book_check_walk(pos, walk, "startpos moves", 0);
   }
   if (!output.commit()) report_unwritten(CHECK_OUTPUT);
-  std::cout << "..done , write to " << CHECK_OUTPUT << std::endl;
+  write_line("..done , write to " + CHECK_OUTPUT);
 }
 
 }  // namespace Diag

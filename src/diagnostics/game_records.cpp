@@ -1,7 +1,7 @@
 #include <fstream>
-#include <iostream>
 
 #include "board/movegen.h"
+#include "diagnostics/output.h"
 #include "diagnostics/test_commands.h"
 #include "search/thread.h"
 #include "usi/strings.h"
@@ -20,8 +20,7 @@ Move legal_move_named(const Position& pos, const std::string& word) {
 }
 
 void report_line_error(uint64_t line_number, const std::string& what, const std::string& line) {
-  std::cout << "\nError at line number = " << line_number << " : " << what << std::endl
-            << "> " << line << std::endl;
+  write_line(text_of("\nError at line number = ", line_number, " : ", what, "\n> ", line));
 }
 
 // Replays one record line on pos; states receives the line's history when its position
@@ -63,20 +62,20 @@ void replay_line(Position& pos, StateList& states, uint64_t line_number, const s
 
 void test_records(Position& pos, std::istringstream& is) {
   const std::string file_name = next_word(is, "records.sfen");
-  std::cout << "read " << file_name << std::endl;
+  write_line("read " + file_name);
   std::ifstream in(file_name, std::ios::binary);
   if (!in) {
-    std::cout << "read error.." << std::endl;
+    write_line("read error..");
     return;
   }
   // The history of the position last set: a refused line leaves pos on it.
   StateList states;
   std::string line;
   for (uint64_t line_number = 1; USI::read_trimmed_line(in, line); ++line_number) {
-    if (line_number % 100 == 0) std::cout << '.';
+    if (line_number % 100 == 0) write_text(".");
     replay_line(pos, states, line_number, line);
   }
-  std::cout << "done." << std::endl;
+  write_line("done.");
 }
 
 }  // namespace Diag

@@ -1,8 +1,8 @@
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 
 #include "board/movegen.h"
+#include "diagnostics/output.h"
 #include "diagnostics/test_commands.h"
 #include "search/timeman.h"
 #include "usi/commands.h"
@@ -48,11 +48,11 @@ bool play_games(Position& pos, uint64_t n, Pick pick, Inspect inspect) {
   auto game = std::make_unique<RandomGame>();
   for (uint64_t i = 0; i < n; ++i) {
     if (!play_and_take_back(pos, *game, pick, inspect)) {
-      std::cout << "\nError at game number = " << i << " : taking the game back does not restore "
-                << pos.to_sfen() << std::endl;
+      write_line(text_of("\nError at game number = ", i,
+                         " : taking the game back does not restore ", pos.to_sfen()));
       return false;
     }
-    if (i % 1000 == 0) std::cout << '.';
+    if (i % 1000 == 0) write_text(".");
   }
   return true;
 }
@@ -68,7 +68,7 @@ void compare_checks(const Position& pos, const MoveList& legal) {
   MoveList checks;
   checks.last       = MoveGen::generate_checks_all(pos, checks.moves);
   const auto report = [&](const char* what, Move m) {
-    std::cout << '\n' << pos << what << move_to_usi(m) << std::endl;
+    write_line(text_of('\n', pos, what, move_to_usi(m)));
   };
   for (const ScoredMove& sm : legal)
     if (pos.move_gives_check(sm.move) && !checks.contains(sm.move))
@@ -86,31 +86,29 @@ bool random_player(Position& pos, uint64_t n) {
 }
 
 void test_rp(Position& pos, uint64_t n) {
-  std::cout << "Random Player test , loop_max = " << n << std::endl;
-  std::cout << (random_player(pos, n) ? "finished." : "failed.") << std::endl;
+  write_line(text_of("Random Player test , loop_max = ", n));
+  write_line(random_player(pos, n) ? "finished." : "failed.");
 }
 
 void test_rpbench(Position& pos, uint64_t n) {
-  std::cout << "Random Player bench test , loop_max = " << n << std::endl;
+  write_line(text_of("Random Player bench test , loop_max = ", n));
   StateList states;
   USI::reset_to_start(pos, states);
   const int64_t start = now_ms();
   const bool ok       = random_games(pos, n, 20160123);
   const int64_t ms    = now_ms() - start;
   // One millisecond more, as "bench" adds: a short run must not divide by zero.
-  std::cout << std::endl
-            << "bench done , " << double(n) * 1000.0 / double(ms + 1) << " games/second "
-            << std::endl;
-  if (!ok) std::cout << "failed." << std::endl;
+  write_line(text_of("\nbench done , ", double(n) * 1000.0 / double(ms + 1), " games/second "));
+  if (!ok) write_line("failed.");
 }
 
 void test_checks(Position& pos, uint64_t n) {
-  std::cout << "Generate Checks test , loop_max = " << n << std::endl;
+  write_line(text_of("Generate Checks test , loop_max = ", n));
   Position::init_hash_keys();
   const bool ok = play_games(
       pos, n, [](uint64_t count) { return uint64_t(std::rand()) % count; },
       [&](const MoveList& legal) { compare_checks(pos, legal); });
-  std::cout << (ok ? "finished." : "failed.") << std::endl;
+  write_line(ok ? "finished." : "failed.");
 }
 
 }  // namespace Diag

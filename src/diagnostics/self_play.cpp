@@ -1,6 +1,5 @@
-#include <iostream>
-
 #include "board/movegen.h"
+#include "diagnostics/output.h"
 #include "diagnostics/search_runner.h"
 #include "diagnostics/test_commands.h"
 #include "search/search.h"
@@ -37,7 +36,7 @@ void play_game(Position& pos, const SearchLimits& limits) {
 }  // namespace
 
 void test_autoplay(Position& pos, uint64_t n) {
-  std::cout << "Auto Play test , loop_max = " << n << std::endl;
+  write_line(text_of("Auto Play test , loop_max = ", n));
   SearchLimits limits;
   limits.time[Black] = limits.time[White] = 1000;
   limits.silent                           = true;
@@ -48,7 +47,7 @@ void test_autoplay(Position& pos, uint64_t n) {
   Search::clear();
   for (uint64_t i = 0; i < n; ++i) {
     play_game(pos, limits);
-    std::cout << '.';
+    write_text(".");
   }
   if (delay.value() != saved_delay) delay = saved_delay;
 }

@@ -1,10 +1,10 @@
 #include "diagnostics/self_test.h"
 
-#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "diagnostics/output.h"
 #include "diagnostics/search_runner.h"
 #include "diagnostics/test_commands.h"
 #include "usi/commands.h"
@@ -23,7 +23,7 @@ constexpr const char* usage_text =
     "test autoplay           // Auto Play Test\n"
     "test timeman            // Time Manager Test\n"
     "test exambook           // Examine Book\n"
-    "test dumpsfen [filename]// dump gensfen's file\n";
+    "test dumpsfen [filename]// dump gensfen's file";
 
 // A game count: the default when the line has ended, 0 for a word without a leading number.
 // A negative count would read as 2^64-1 games and a number beyond 64 bits as the largest
@@ -32,7 +32,7 @@ std::optional<uint64_t> read_count(std::istringstream& is, uint64_t default_coun
   const std::string word = next_word(is, "");
   if (word.empty()) return default_count;
   const auto refuse = [&](const char* reason) -> std::optional<uint64_t> {
-    std::cout << "info string test: " << reason << ": " << word << std::endl;
+    write_line(text_of("info string test: ", reason, ": ", word));
     return std::nullopt;
   };
   if (word[0] == '-') return refuse("a negative count is refused");
@@ -94,7 +94,7 @@ void cmd_test(Position& pos, std::istringstream& is) {
   if (found != sub_commands.end())
     found->second(pos, is);
   else
-    std::cout << usage_text << std::flush;
+    write_line(usage_text);
 }
 
 }  // namespace Diag

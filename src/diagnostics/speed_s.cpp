@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <iostream>
 
 #include "board/movegen.h"
 #include "board/position.h"
+#include "diagnostics/output.h"
 
 namespace Diag {
 
@@ -24,7 +24,7 @@ int64_t clock_ms() {
 }  // namespace
 
 void cmd_s(const Position& pos) {
-  std::cout << "Generate Moves Test.." << std::endl;
+  write_line("Generate Moves Test..");
   const Generator generate = pos.in_check() ? Generator(MoveGen::generate_evasions)
                                             : Generator(MoveGen::generate_non_evasions);
   MoveList list;
@@ -36,12 +36,12 @@ void cmd_s(const Position& pos) {
   }
   const int64_t elapsed_ms = clock_ms() - start;
 
-  std::cout << pos;
+  std::ostringstream os;
+  os << pos;
   list.last = generate(pos, list.moves);
-  for (const ScoredMove& sm : list) std::cout << move_to_usi(sm.move) << ' ';
-  std::cout << std::endl;
-  std::cout << (elapsed_ms ? GENERATIONS * 1000 / elapsed_ms : 0) << " times per second."
-            << std::endl;
+  for (const ScoredMove& sm : list) os << move_to_usi(sm.move) << ' ';
+  write_line(os.str());
+  write_line(text_of(elapsed_ms ? GENERATIONS * 1000 / elapsed_ms : 0, " times per second."));
 }
 
 }  // namespace Diag

@@ -1,6 +1,6 @@
 #include <cstdint>
-#include <iostream>
 
+#include "diagnostics/output.h"
 #include "diagnostics/test_commands.h"
 #include "search/timeman.h"
 #include "usi/options.h"
@@ -32,13 +32,11 @@ int64_t used_time(const TimeKeeper& plan, int ply, int64_t delay) {
 void timeman_scenario(SearchLimits limits) {
   const int32_t delay  = int32_t(int64_t(Options["NetworkDelay"]));
   const int32_t delay2 = int32_t(int64_t(Options["NetworkDelay2"]));
-  std::cout << "initial setting "
-            << " time = " << limits.time[Black] << ", byoyomi = " << limits.byoyomi[Black]
-            << ", inc = " << limits.inc[Black] << ", NetworkDelay = " << delay
-            << ", NetworkDelay2 = " << delay2
-            << ", MinimumThinkingTime = " << int64_t(Options["MinimumThinkingTime"])
-            << ", max_game_ply = " << limits.max_game_ply << ", rtime = " << limits.rtime
-            << std::endl;
+  write_line(text_of("initial setting ", " time = ", limits.time[Black],
+                     ", byoyomi = ", limits.byoyomi[Black], ", inc = ", limits.inc[Black],
+                     ", NetworkDelay = ", delay, ", NetworkDelay2 = ", delay2,
+                     ", MinimumThinkingTime = ", int64_t(Options["MinimumThinkingTime"]),
+                     ", max_game_ply = ", limits.max_game_ply, ", rtime = ", limits.rtime));
   if (limits.max_game_ply < 1) return;
 
   int64_t remaining = limits.time[Black];
@@ -46,19 +44,19 @@ void timeman_scenario(SearchLimits limits) {
     limits.time[Black] = remaining;
     TimeKeeper plan;
     plan.plan(limits, Black, ply);
-    std::cout << "ply = " << ply << " , minimum = " << plan.minimum
-              << " , optimum = " << plan.optimum << " , maximum = " << plan.maximum;
     const int64_t used = used_time(plan, ply, delay);
-    std::cout << " , used_time = " << used;
+    const std::string line =
+        text_of("ply = ", ply, " , minimum = ", plan.minimum, " , optimum = ", plan.optimum,
+                " , maximum = ", plan.maximum, " , used_time = ", used);
     int64_t r = remaining - used;
     if (r < 0) {
       if (r + limits.byoyomi[Black] < 0) {
-        std::cout << "\nERROR! TIME OVER!" << std::endl;
+        write_line(line + "\nERROR! TIME OVER!");
         return;
       }
       r = 0;
     }
-    std::cout << " , remain = " << r << std::endl;
+    write_line(text_of(line, " , remain = ", r));
     remaining = r + limits.inc[Black];
   }
 }
