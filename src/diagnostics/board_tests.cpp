@@ -24,8 +24,7 @@ bool long_range_forms_agree() {
   return true;
 }
 
-bool start_key_matches(Position& pos) {
-  StateList states;
+bool start_key_matches(Position& pos, StateList& states) {
   USI::reset_to_start(pos, states);
   return pos.state()->board_key + pos.state()->hand_key == START_POSITION_KEY;
 }
@@ -53,11 +52,12 @@ void test_unit(Position& pos) {
   write_line(verdict(forms_ok));
 
   write_text("> hash key check ");
-  const bool key_ok = start_key_matches(pos);
+  StateList states;
+  const bool key_ok = start_key_matches(pos, states);
   write_line(verdict(key_ok));
 
   write_text("> random player 100000 ");
-  const bool player_ok = random_player(pos, 100000);
+  const bool player_ok = random_player(pos, states, 100000);
   write_line(verdict(player_ok));
 
   write_line(text_of("UnitTest end : ", forms_ok && key_ok && player_ok ? "success" : "failed"));

@@ -79,15 +79,15 @@ void compare_checks(const Position& pos, const MoveList& legal) {
 
 }  // namespace
 
-bool random_player(Position& pos, uint64_t n) {
-  StateList states;
+bool random_player(Position& pos, StateList& states, uint64_t n) {
   USI::reset_to_start(pos, states);
   return random_games(pos, n, 20160101);
 }
 
 void test_rp(Position& pos, uint64_t n) {
   write_line(text_of("Random Player test , loop_max = ", n));
-  write_line(random_player(pos, n) ? "finished." : "failed.");
+  StateList states;
+  write_line(random_player(pos, states, n) ? "finished." : "failed.");
 }
 
 void test_rpbench(Position& pos, uint64_t n) {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "search/limits.h"
+#include "search/thread.h"
 
 class Position;
 
@@ -20,9 +20,10 @@ void test_unit(Position& pos);
 void test_hand();
 void test_cm(int32_t depth);
 
-// Plays n random games from the start position, each taken back at once; false (after a
-// line that says which) when a game does not come back to the position it started from.
-bool random_player(Position& pos, uint64_t n);
+// Sets pos to the start position on states and plays n random games, each taken back at
+// once; false (after a line that says which) when a game does not come back to the
+// position it started from.
+bool random_player(Position& pos, StateList& states, uint64_t n);
 void test_rp(Position& pos, uint64_t n);
 void test_rpbench(Position& pos, uint64_t n);
 void test_checks(Position& pos, uint64_t n);
