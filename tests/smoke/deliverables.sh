@@ -17,16 +17,21 @@ same_play() { # runner binary
   (
     cd "$(mktemp -d)" || exit 1
     coproc ENGINE { timeout 300 $1 "$2" 2>&1; }
+    # Bash drops the coprocess's variables once it has exited ("quit" comes before the end
+    # of its output): the pipes are kept under names of their own.
+    local to from
+    exec {to}>&"${ENGINE[1]}" {from}<&"${ENGINE[0]}"
+    exec {ENGINE[1]}>&- {ENGINE[0]}<&-
     while read -r line; do
-      echo "$line" >&"${ENGINE[1]}"
+      echo "$line" >&"$to"
       [[ $line == go\ * ]] || continue
-      while read -r reply <&"${ENGINE[0]}"; do
+      while read -r reply <&"$from"; do
         shown "$reply"
         [[ $reply == bestmove* || $reply == "Nodes searched:"* ]] && break
       done
     done <"$here/cross_check_commands.txt"
-    exec {ENGINE[1]}>&-
-    while read -r reply <&"${ENGINE[0]}"; do shown "$reply"; done
+    exec {to}>&-
+    while read -r reply <&"$from"; do shown "$reply"; done
   )
 }
 check() { # name runner expected-bits expected-hash-max
