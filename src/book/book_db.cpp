@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 
 #include "board/position.h"
 #include "book/apery_book.h"
@@ -81,14 +80,22 @@ void set_shares(BookEntries& entries) {
   for (BookEntry& e : entries) e.share = inverse * float(e.count);
 }
 
+void finish_entries(BookEntries& entries) {
+  stable_sort_entries(entries);
+  set_shares(entries);
+}
+
 std::string file_name_of_path(const std::string& path) {
   const std::size_t separator = path.find_last_of("/\\");
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 std::string book_key(const std::string& sfen) {
-  return int64_t(Options["IgnoreBookPly"]) ? USI::trim_trailing_space_and_digits(sfen)
-                                           : USI::trim_trailing_space(sfen);
+  return book_key(sfen, int64_t(Options["IgnoreBookPly"]) != 0);
+}
+
+std::string book_key(const std::string& sfen, bool ignore_ply) {
+  return ignore_ply ? USI::trim_trailing_space_and_digits(sfen) : USI::trim_trailing_space(sfen);
 }
 
 uint16_t parse_book_move16(const std::string& text) {
@@ -98,15 +105,21 @@ uint16_t parse_book_move16(const std::string& text) {
 }
 
 BookEntry parse_move_line(const std::string& line) {
-  std::istringstream in(line);
-  std::string move, ponder, value, depth, count;
-  in >> move >> ponder >> value >> depth >> count;
+  // Fields split by hand: a string stream per line would cost more than the rest of a load.
+  std::string fields[5];
+  std::size_t end = 0;
+  for (std::string& field : fields) {
+    const std::size_t begin = line.find_first_not_of(" \t", end);
+    if (begin == std::string::npos) break;
+    end   = std::min(line.find_first_of(" \t", begin), line.size());
+    field = line.substr(begin, end - begin);
+  }
   BookEntry e;
-  e.move   = parse_book_move16(move);
-  e.ponder = parse_book_move16(ponder);
-  e.value  = int32_field(value, 0);
-  e.depth  = int32_field(depth, 0);
-  e.count  = count_field(count, 1);
+  e.move   = parse_book_move16(fields[0]);
+  e.ponder = parse_book_move16(fields[1]);
+  e.value  = int32_field(fields[2], 0);
+  e.depth  = int32_field(fields[3], 0);
+  e.count  = count_field(fields[4], 1);
   return e;
 }
 
@@ -173,17 +186,30 @@ int BookDb::load_text_book(const std::string& path) {
     Book::locked_line("info string Error! : can't read file : " + path);
     return 1;
   }
+  // Each position's lines are gathered apart and joined to the map once: one hash probe per
+  // position instead of one per move line, with the same merges.
   std::string key;
+  BookEntries entries;
+  auto finish = [&] {
+    if (entries.empty()) return;
+    SharedBookEntries& list = positions[key];
+    if (!list)
+      list = std::make_shared<BookEntries>(std::move(entries));
+    else
+      for (const BookEntry& e : entries) Book::add_or_merge_entry(*list, e);
+    entries.clear();
+    Book::finish_entries(*list);
+  };
   for (std::string line; USI::read_trimmed_line(in, line);) {
     if (line.empty() || Book::is_comment_line(line)) continue;
     if (line.compare(0, 5, "sfen ") == 0) {
-      finish_position(key);
-      key = Book::book_key(line.substr(5));
+      finish();
+      key = Book::book_key(line.substr(5), ignore_ply);
     } else if (!key.empty()) {
-      add_entry(key, Book::parse_move_line(line), true);
+      Book::add_or_merge_entry(entries, Book::parse_move_line(line));
     }
   }
-  finish_position(key);
+  finish();
   return 0;
 }
 
@@ -203,8 +229,7 @@ void BookDb::finish_position(const std::string& key) {
   if (key.empty()) return;
   const auto found = positions.find(key);
   if (found == positions.end()) return;
-  Book::stable_sort_entries(*found->second);
-  Book::set_shares(*found->second);
+  Book::finish_entries(*found->second);
 }
 
 SharedBookEntries BookDb::lookup(const Position& pos) {

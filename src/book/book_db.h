@@ -36,11 +36,14 @@ void stable_sort_entries(BookEntries& entries);
 void add_or_merge_entry(BookEntries& entries, const BookEntry& entry);
 // Sets every share to count / total (total 0 counts as 1), in single precision.
 void set_shares(BookEntries& entries);
+// Book order and shares, as every list of a finished position has them.
+void finish_entries(BookEntries& entries);
 // The text after the last '/' or '\\'.
 std::string file_name_of_path(const std::string& path);
 // The SFEN text without trailing blanks, and without its move number while "IgnoreBookPly"
 // is on.
 std::string book_key(const std::string& sfen);
+std::string book_key(const std::string& sfen, bool ignore_ply);
 // A move or ponder field: 0 for "none", "resign" and any text that names no square or piece.
 uint16_t parse_book_move16(const std::string& text);
 // One move line: move, ponder, value, depth, count; unreadable fields take their defaults.
@@ -79,9 +82,9 @@ class BookDb {
   // `offset`, empty when none; the stream then stands after that line.
   std::string key_at_offset(int64_t offset);
 
-  // Written by the makebook command: the book text file, positions in byte order.
+  // Built with the makebook command: writes the book text file, positions in byte order.
   int save_file(const std::string& path);
-  // Written by the makebook command: adds the positions of an Apery book.
+  // Built with the makebook command: adds the positions of an Apery book.
   int import_apery(const std::string& path);
 
   std::unordered_map<std::string, SharedBookEntries> positions;
@@ -98,6 +101,7 @@ class BookDb {
   bool seek_on_the_fly(const std::string& wanted);
   SharedBookEntries read_on_the_fly(const Position& pos);
 
+  char fly_buffer[512];
   int64_t fly_size = 0;
   int64_t fly_next = 0;  // the offset after the line key_at_offset returned
 };

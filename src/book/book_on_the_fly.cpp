@@ -18,6 +18,8 @@ bool is_position_line(const std::string& line) {
 }  // namespace
 
 int BookDb::open_on_the_fly(const std::string& path) {
+  // Every halving seeks: a small buffer reads little beyond the one line it needs.
+  fly_file.rdbuf()->pubsetbuf(fly_buffer, sizeof fly_buffer);
   if (Book::is_regular_file(path)) fly_file.open(path, std::ios::binary);
   if (!fly_file.is_open()) {
     Book::locked_line("info string Error! : can't read file : " + path);
@@ -82,7 +84,6 @@ SharedBookEntries BookDb::read_on_the_fly(const Position& pos) {
     e.move      = Book::widen_move(pos, e.move);
     Book::add_or_merge_entry(*list, e);
   }
-  Book::stable_sort_entries(*list);
-  Book::set_shares(*list);
+  Book::finish_entries(*list);
   return list;
 }

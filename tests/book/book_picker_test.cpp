@@ -148,4 +148,31 @@ TEST_F(BookPickerTest, FiltersKeepOrDropCandidatesWithTheirMessages) {
   }
 }
 
+// Absolute folders and ".." are ordinary settings; the book is read again only when the path
+// or the mode changed.
+TEST_F(BookPickerTest, ReloadReadsTheBookTheOptionsName) {
+  fs::create_directory(folder.path / "sub");
+  folder.write("user_book1.db", "sfen " + start_board + "1\n7g7f none 0 20 1\n");
+  OptionValue dir("BookDir", (folder.path / "sub" / "..").string());
+  OptionValue file("BookFile", "user_book1.db");
+  const std::string path = Search::book_file_path();
+  EXPECT_EQ(path, (folder.path / "sub" / ".." / "user_book1.db").string());
+  const struct {
+    const char* on_the_fly;
+    std::string output;
+  } reloads[] = {
+      {"false", "info string read book file : " + path + "\ninfo string read book done.\n"},
+      {"false", ""},
+      {"true", ""},
+  };
+  for (const auto& r : reloads) {
+    OptionValue mode("BookOnTheFly", r.on_the_fly);
+    CapturedOutput out;
+    picker.reload_book();
+    EXPECT_EQ(out.str(), r.output);
+    EXPECT_EQ(picker.book.on_the_fly, std::string(r.on_the_fly) == "true");
+    EXPECT_EQ(choose(start_board + "1"), "7g7f");
+  }
+}
+
 }  // namespace
