@@ -7,9 +7,11 @@
 #include "board/evaluate.h"
 #include "board/movegen.h"
 #include "book/makebook.h"
+#include "diagnostics/bench.h"
+#include "diagnostics/self_test.h"
+#include "diagnostics/speed_s.h"
 #include "usi/command_input.h"
 #include "usi/commands.h"
-#include "usi/engine_hooks.h"
 #include "usi/identification.h"
 #include "usi/io_log.h"
 #include "usi/options.h"
@@ -97,9 +99,9 @@ const std::map<std::string, Handler> command_handlers = {
     {"bench",
      [](LoopState& l, std::istringstream& is) {
        own_history(l);
-       Hooks::cmd_bench(l.pos, is);
+       Diag::cmd_bench(l.pos, is);
      }},
-    {"s", [](LoopState& l, std::istringstream&) { Hooks::cmd_s(l.pos); }},
+    {"s", [](LoopState& l, std::istringstream&) { Diag::cmd_s(l.pos); }},
     // makebook and test would play on the loop position with histories of their own, which
     // end with them: the loop position starts afresh after them.
     {"makebook",
@@ -109,7 +111,7 @@ const std::map<std::string, Handler> command_handlers = {
      }},
     {"test",
      [](LoopState& l, std::istringstream& is) {
-       Hooks::cmd_test(l.pos, is);
+       Diag::cmd_test(l.pos, is);
        reset_to_start(l.pos, l.states);
      }},
 };

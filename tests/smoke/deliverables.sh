@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs each deliverable (the ARM ones under qemu-user) on "usi" + "quit" and checks
 # the word size in the identification line and the "Hash" maximum of its build; then
-# checks that keys, move lists, perft and a fixed single-thread search come out exactly
-# as from the native engine (timings and "info" lines aside).
+# checks that keys, move lists, perft, fixed single-thread searches, the bench node count and
+# the time plans come out exactly as from the native engine (timings and "info" lines aside).
 set -u
 dist=$(cd "${1:-dist}" && pwd)
 native=$(realpath "${2:-build/engine}")
 here=$(cd "$(dirname "$0")" && pwd)
 failed=0
+# Lines that depend on the machine's speed are left out of the comparison.
+shown() { [[ $1 == info* || $1 == "Total time (ms) :"* || $1 == "Nodes/second"* ]] || echo "$1"; }
 # Sends the commands one by one; after a "go" it waits for the answer, because a "quit"
 # read early would stop the search and make the result depend on timing.
 same_play() { # runner binary
@@ -15,16 +17,21 @@ same_play() { # runner binary
   (
     cd "$(mktemp -d)" || exit 1
     coproc ENGINE { timeout 300 $1 "$2" 2>&1; }
+    # Bash drops the coprocess's variables once it has exited ("quit" comes before the end
+    # of its output): the pipes are kept under names of their own.
+    local to from
+    exec {to}>&"${ENGINE[1]}" {from}<&"${ENGINE[0]}"
+    exec {ENGINE[1]}>&- {ENGINE[0]}<&-
     while read -r line; do
-      echo "$line" >&"${ENGINE[1]}"
+      echo "$line" >&"$to"
       [[ $line == go\ * ]] || continue
-      while read -r reply <&"${ENGINE[0]}"; do
-        [[ $reply == info* ]] || echo "$reply"
+      while read -r reply <&"$from"; do
+        shown "$reply"
         [[ $reply == bestmove* || $reply == "Nodes searched:"* ]] && break
       done
     done <"$here/cross_check_commands.txt"
-    exec {ENGINE[1]}>&-
-    while read -r reply <&"${ENGINE[0]}"; do [[ $reply == info* ]] || echo "$reply"; done
+    exec {to}>&-
+    while read -r reply <&"$from"; do shown "$reply"; done
   )
 }
 check() { # name runner expected-bits expected-hash-max

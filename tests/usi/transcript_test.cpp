@@ -6,7 +6,7 @@
 // Transcript lines (the first character says what a line is; text starts after one blank):
 //   # comment          ignored, as are empty lines
 //   $ arg              one command-line argument, exactly the text ("$" alone: empty argument)
-//   + name             create file `name` in the working directory before the start;
+//   + name             create file `name` (folders too) in the working directory first;
 //                      the "|" lines that follow are its lines ("+ name" alone: empty file)
 //   | text             one line of the file above ("|" alone: an empty line)
 //   > command          send the line to standard input, once every expectation above is met
@@ -147,6 +147,7 @@ void run_transcript(const fs::path& path) {
   ASSERT_NE(mkdtemp(templ.data()), nullptr);
   const fs::path dir = templ;
   for (const auto& f : t.files_before) {
+    fs::create_directories((dir / f.name).parent_path());
     std::ofstream out(dir / f.name);
     for (const auto& l : f.lines) out << l << "\n";
   }
