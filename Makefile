@@ -5,6 +5,10 @@ JOBS      ?= $(shell nproc)
 BUILD     := build
 ASAN      := build-asan
 TSAN      := build-tsan
+PROFILE   := build-profile
+# Release builds are link-time optimised and profile-guided by the training below.
+PROFILE_DATA := $(CURDIR)/$(PROFILE)/data
+OPTIMISE     := -DENGINE_LTO=ON -DENGINE_PROFILE_USE=$(PROFILE_DATA)
 
 # apt-get installs whatever of a target's tools is missing (a fresh machine has none of them).
 define need
@@ -21,7 +25,7 @@ CROSS_TOOLS  := i686-linux-gnu-g++:g++-i686-linux-gnu aarch64-linux-gnu-g++:g++-
                 arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf qemu-aarch64:qemu-user qemu-arm:qemu-user
 
 .PHONY: all run build test deliverables native-tools cross-tools format-check unit asan tsan smoke \
-        bench clean
+        bench profile clean
 
 all: build
 
@@ -36,15 +40,26 @@ format-check:
 	$(call need,$(FORMAT_TOOLS))
 	find src tests benchmarks -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 
-build: native-tools
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+# An instrumented engine plays a fixed set of searches whenever it was rebuilt; what it
+# measured steers the optimisation of every release build, the cross builds too.
+profile: native-tools
+	cmake -S . -B $(PROFILE) -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF \
+	  -DENGINE_PROFILE_GENERATE=$(PROFILE_DATA) >/dev/null
+	cmake --build $(PROFILE) -j $(JOBS) --target engine
+	@if [ ! -e $(PROFILE_DATA)/trained ] || [ $(PROFILE)/engine -nt $(PROFILE_DATA)/trained ]; then \
+	  echo "training the profile"; \
+	  rm -rf $(PROFILE_DATA) && (cd $(PROFILE) && ../tests/support/usi_session.sh \
+	    ../benchmarks/profile_training.txt ./engine >/dev/null) && touch $(PROFILE_DATA)/trained; fi
+
+build: native-tools profile
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(OPTIMISE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target engine
 
 run: build
 	./$(BUILD)/engine
 
-unit: native-tools
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+unit: native-tools profile
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(OPTIMISE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 
@@ -61,12 +76,13 @@ tsan: native-tools
 # Cross builds go through CMake too, so they compile in parallel and incrementally.
 define cross_build
 	cmake -S . -B build-$(1) -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Linux \
-	  -DCMAKE_SYSTEM_PROCESSOR=$(1) -DCMAKE_CXX_COMPILER=$(2) -DENGINE_STATIC=ON -DENGINE_TESTS=OFF >/dev/null
+	  -DCMAKE_SYSTEM_PROCESSOR=$(1) -DCMAKE_CXX_COMPILER=$(2) -DENGINE_STATIC=ON -DENGINE_TESTS=OFF \
+	  $(OPTIMISE) >/dev/null
 	cmake --build build-$(1) -j $(JOBS) --target engine
 	@mkdir -p dist && cp build-$(1)/engine dist/engine-$(1)
 endef
 
-deliverables: cross-tools
+deliverables: cross-tools profile
 	$(call cross_build,x86,i686-linux-gnu-g++)
 	$(call cross_build,arm64,aarch64-linux-gnu-g++)
 	$(call cross_build,armv7,arm-linux-gnueabihf-g++)
@@ -76,8 +92,8 @@ smoke: deliverables
 
 test: format-check unit asan tsan smoke
 
-bench: native-tools
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+bench: native-tools profile
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(OPTIMISE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target engine_bench
 	./$(BUILD)/engine_bench
 
