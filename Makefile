@@ -6,9 +6,12 @@ BUILD     := build
 ASAN      := build-asan
 TSAN      := build-tsan
 PROFILE   := build-profile
-# Release builds are link-time optimised and profile-guided by the training below.
-PROFILE_DATA := $(CURDIR)/$(PROFILE)/data
-OPTIMISE     := -DENGINE_LTO=ON -DENGINE_PROFILE_USE=$(PROFILE_DATA)
+# Release builds are link-time optimised, the native ones also profile-guided by the training
+# below. GCC refuses the native profile for the cross builds: the control flow of many move
+# generator functions differs on their targets.
+PROFILE_DATA   := $(CURDIR)/$(PROFILE)/data
+OPTIMISE       := -DENGINE_LTO=ON -DENGINE_PROFILE_USE=$(PROFILE_DATA)
+CROSS_OPTIMISE := -DENGINE_LTO=ON
 
 # apt-get installs whatever of a target's tools is missing (a fresh machine has none of them).
 define need
@@ -41,7 +44,7 @@ format-check:
 	find src tests benchmarks -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 
 # An instrumented engine plays a fixed set of searches whenever it was rebuilt; what it
-# measured steers the optimisation of every release build, the cross builds too.
+# measured steers the optimisation of the native release build.
 profile: native-tools
 	cmake -S . -B $(PROFILE) -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF \
 	  -DENGINE_PROFILE_GENERATE=$(PROFILE_DATA) >/dev/null
@@ -77,12 +80,12 @@ tsan: native-tools
 define cross_build
 	cmake -S . -B build-$(1) -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Linux \
 	  -DCMAKE_SYSTEM_PROCESSOR=$(1) -DCMAKE_CXX_COMPILER=$(2) -DENGINE_STATIC=ON -DENGINE_TESTS=OFF \
-	  $(OPTIMISE) >/dev/null
+	  $(CROSS_OPTIMISE) >/dev/null
 	cmake --build build-$(1) -j $(JOBS) --target engine
 	@mkdir -p dist && cp build-$(1)/engine dist/engine-$(1)
 endef
 
-deliverables: cross-tools profile
+deliverables: cross-tools
 	$(call cross_build,x86,i686-linux-gnu-g++)
 	$(call cross_build,arm64,aarch64-linux-gnu-g++)
 	$(call cross_build,armv7,arm-linux-gnueabihf-g++)
