@@ -97,8 +97,9 @@ test: format-check unit asan tsan smoke
 
 bench: native-tools profile
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(OPTIMISE) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target engine_bench
+	cmake --build $(BUILD) -j $(JOBS) --target engine engine_bench
 	./$(BUILD)/engine_bench
+	benchmarks/resident_memory.sh $(BUILD)/engine
 
 clean:
 	rm -rf build build-* dist

@@ -31,7 +31,7 @@ void* run_wait_loop(void* thread) {
 
 template <typename Thread>
 Thread* new_thread(size_t index) {
-  void* memory = alloc_aligned_or_exit(sizeof(Thread), 16);
+  void* memory = alloc_aligned_or_exit(sizeof(Thread), alignof(Thread));
   return new (memory) Thread(index);
 }
 
