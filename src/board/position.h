@@ -16,8 +16,9 @@
 class WorkerThread;
 
 // make_move counts nodes on the thread that owns the position. The search
-// thread class derives from this, so the board needs no search header.
-struct NodeCounter {
+// thread class derives from this, so the board needs no search header. The counter has a
+// cache line of its own: other threads read it while its owner writes it at every node.
+struct alignas(64) NodeCounter {
   std::atomic<uint64_t> nodes{0};
 };
 

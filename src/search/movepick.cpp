@@ -1,5 +1,8 @@
 #include "search/movepick.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "board/evaluate.h"
@@ -35,19 +38,32 @@ enum Stage : int32_t {
 
 bool all_rules() { return Search::Limits.generate_all_legal_moves; }
 
-// The first entry and every entry at or above limit come first in descending order (stable
-// among equals); the others follow in no particular order.
+}  // namespace
+
+// Insertion sort would shift entries for each one placed, which costs most with the long
+// quiet lists of shogi: the placed entries are collected as keys instead (value, then the
+// earlier entry, then the move itself) and sorted at once. The entry that each placed one
+// displaces moves into its slot, so the entries left behind keep insertion sort's order.
 void partial_insertion_sort(ScoredMove* begin, ScoredMove* end, int limit) {
+  static_assert(MAX_MOVES < (1 << 11), "the entry's rank must fit into 11 bits");
+  if (end - begin < 2) return;
+  uint64_t keys[MAX_MOVES];
+  int count   = 0;
+  auto append = [&](const ScoredMove& sm) {
+    keys[count] = uint64_t(uint32_t(sm.value) ^ 0x80000000u) << 32 |
+                  uint64_t(MAX_MOVES - count) << 21 | (sm.move & 0x1FFFFF);
+    ++count;
+  };
+  append(*begin);
   for (ScoredMove *sorted_end = begin, *p = begin + 1; p < end; ++p)
     if (p->value >= limit) {
-      ScoredMove tmp = *p, *q;
-      *p             = *++sorted_end;
-      for (q = sorted_end; q != begin && (q - 1)->value < tmp.value; --q) *q = *(q - 1);
-      *q = tmp;
+      append(*p);
+      *p = *++sorted_end;
     }
+  std::sort(keys, keys + count, std::greater<uint64_t>());
+  for (int i = 0; i < count; ++i)
+    begin[i] = {Move(keys[i] & 0x1FFFFF), int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u)};
 }
-
-}  // namespace
 
 bool is_pseudo_legal(const Position& pos, Move m) {
   return all_rules() ? pos.is_pseudo_legal_move_all(m) : pos.is_pseudo_legal_move(m);

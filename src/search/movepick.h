@@ -53,6 +53,10 @@ inline bool is_capture(const Position& pos, Move m) {
 inline bool is_capture_or_pawn_promotion(const Position& pos, Move m) {
   return is_pawn_promotion(m) || is_capture(pos, m);
 }
+// Puts the first entry and every entry whose value is at least limit first, in descending
+// order (equal values keep their order); the others follow, as an insertion sort that
+// moves each such entry in from its place leaves them.
+void partial_insertion_sort(ScoredMove* begin, ScoredMove* end, int limit);
 // Could the generators of the current rule set have produced m? Safe on any word.
 bool is_pseudo_legal(const Position& pos, Move m);
 

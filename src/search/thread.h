@@ -63,8 +63,10 @@ class WorkerThread : public NodeCounter {
   bool started   = false;  // the native thread runs; false when the system refused it
   pthread_t native;
 
-  size_t current_pv_line  = 0;
-  int32_t max_ply_reached = 0;
+  // The search's own data starts on a fresh cache line: the command loop locks the mutex
+  // above every millisecond while it waits for the main thread.
+  alignas(64) size_t current_pv_line = 0;
+  int32_t max_ply_reached            = 0;
   std::atomic<uint64_t> best_move_switches{0};
   Position root_position;
   RootCandidateList root_moves;

@@ -120,3 +120,33 @@ TEST(MovePickTest, EvasionsPutCapturesFirstWhateverTheDepth) {
 }
 
 }  // namespace
+
+// The sort places entries exactly as a plain insertion sort does, the ones it leaves behind
+// included: the search's node counts depend on the whole order.
+TEST(MovePickTest, PartialSortMatchesInsertionSort) {
+  auto reference = [](ScoredMove* begin, ScoredMove* end, int limit) {
+    for (ScoredMove *sorted_end = begin, *p = begin + 1; p < end; ++p)
+      if (p->value >= limit) {
+        ScoredMove tmp = *p, *q;
+        *p             = *++sorted_end;
+        for (q = sorted_end; q != begin && (q - 1)->value < tmp.value; --q) *q = *(q - 1);
+        *q = tmp;
+      }
+  };
+  XorshiftRandom rng{20260101};
+  for (int round = 0; round < 2000; ++round) {
+    const int n      = int(rng.next() % 200);
+    const int spread = round % 3 == 0 ? 4 : 40000;  // few values: many ties
+    std::vector<ScoredMove> a(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+      a[size_t(i)] = {Move(rng.next() & 0x1FFFFF), int32_t(rng.next() % spread) - spread / 2};
+    std::vector<ScoredMove> b = a;
+    const int limit           = int(rng.next() % spread) - spread / 2;
+    reference(a.data(), a.data() + n, limit);
+    partial_insertion_sort(b.data(), b.data() + n, limit);
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(a[size_t(i)].move, b[size_t(i)].move) << "round " << round << " entry " << i;
+      ASSERT_EQ(a[size_t(i)].value, b[size_t(i)].value) << "round " << round << " entry " << i;
+    }
+  }
+}

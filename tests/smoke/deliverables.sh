@@ -8,31 +8,8 @@ dist=$(cd "${1:-dist}" && pwd)
 native=$(realpath "${2:-build/engine}")
 here=$(cd "$(dirname "$0")" && pwd)
 failed=0
-# Lines that depend on the machine's speed are left out of the comparison.
-shown() { [[ $1 == info* || $1 == "Total time (ms) :"* || $1 == "Nodes/second"* ]] || echo "$1"; }
-# Sends the commands one by one; after a "go" it waits for the answer, because a "quit"
-# read early would stop the search and make the result depend on timing.
 same_play() { # runner binary
-  local line reply
-  (
-    cd "$(mktemp -d)" || exit 1
-    coproc ENGINE { timeout 300 $1 "$2" 2>&1; }
-    # Bash drops the coprocess's variables once it has exited ("quit" comes before the end
-    # of its output): the pipes are kept under names of their own.
-    local to from
-    exec {to}>&"${ENGINE[1]}" {from}<&"${ENGINE[0]}"
-    exec {ENGINE[1]}>&- {ENGINE[0]}<&-
-    while read -r line; do
-      echo "$line" >&"$to"
-      [[ $line == go\ * ]] || continue
-      while read -r reply <&"$from"; do
-        shown "$reply"
-        [[ $reply == bestmove* || $reply == "Nodes searched:"* ]] && break
-      done
-    done <"$here/cross_check_commands.txt"
-    exec {to}>&-
-    while read -r reply <&"$from"; do shown "$reply"; done
-  )
+  (cd "$(mktemp -d)" && "$here/../support/usi_session.sh" "$here/cross_check_commands.txt" $1 "$2")
 }
 check() { # name runner expected-bits expected-hash-max
   local name=$1 runner=$2 bits=$3 hash_max=$4 out name_path=$dist/$1
