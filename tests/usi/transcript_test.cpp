@@ -16,7 +16,8 @@
 //   ~ regex            like "<", the whole line matching the ECMAScript regex
 //   ! regex            no output line of the whole run matches the regex
 //   ? name             after the exit, file `name` holds exactly the "|" lines that follow
-//   @ seconds          watchdog for this case (default 30): a hang kills the engine and fails
+//   @ seconds          watchdog for this case (default 30, three times that under the
+//                      sanitizers): a hang kills the engine and fails
 // After the last line standard input is closed (end of input means "quit"); the engine must
 // then exit with status 0.
 #include <gtest/gtest.h>
@@ -152,7 +153,14 @@ void run_transcript(const fs::path& path) {
     for (const auto& l : f.lines) out << l << "\n";
   }
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(t.timeout_s);
+  // The sanitizers slow the engine several times over; a watchdog still catches a hang.
+#ifdef ENGINE_SANITIZED
+  constexpr int slowdown = 3;
+#else
+  constexpr int slowdown = 1;
+#endif
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(t.timeout_s * slowdown);
   std::vector<std::string> out;
   std::size_t next = 0;  // first output line not yet consumed by an expectation
   bool failed      = false;
