@@ -5,13 +5,6 @@ JOBS      ?= $(shell nproc)
 BUILD     := build
 ASAN      := build-asan
 TSAN      := build-tsan
-PROFILE   := build-profile
-# Release builds are link-time optimised, the native ones also profile-guided by the training
-# below. GCC refuses the native profile for the cross builds: the control flow of many move
-# generator functions differs on their targets.
-PROFILE_DATA   := $(CURDIR)/$(PROFILE)/data
-OPTIMISE       := -DENGINE_LTO=ON -DENGINE_PROFILE_USE=$(PROFILE_DATA)
-CROSS_OPTIMISE := -DENGINE_LTO=ON
 
 # apt-get installs whatever of a target's tools is missing (a fresh machine has none of them),
 # through sudo when the user is not root; without either, the message names the packages.
@@ -38,10 +31,10 @@ CROSS_TOOLS  := i686-linux-gnu-g++:g++-i686-linux-gnu aarch64-linux-gnu-g++:g++-
 
 # The release build in build/: with the tests for `make test`, without them (no GoogleTest
 # needed) for `make run`.
-configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=$(1) $(OPTIMISE) >/dev/null
+configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=$(1) >/dev/null
 
 .PHONY: all run build test deliverables build-tools native-tools cross-tools format-check \
-        unit asan tsan smoke bench profile clean
+        unit asan tsan smoke bench clean
 
 all: build
 
@@ -59,25 +52,14 @@ format-check:
 	$(call need,$(FORMAT_TOOLS))
 	find src tests benchmarks -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 
-# An instrumented engine plays a fixed set of searches whenever it was rebuilt; what it
-# measured steers the optimisation of the native release build.
-profile: build-tools
-	cmake -S . -B $(PROFILE) -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF \
-	  -DENGINE_PROFILE_GENERATE=$(PROFILE_DATA) >/dev/null
-	cmake --build $(PROFILE) -j $(JOBS) --target engine
-	@if [ ! -e $(PROFILE_DATA)/trained ] || [ $(PROFILE)/engine -nt $(PROFILE_DATA)/trained ]; then \
-	  echo "training the profile"; \
-	  rm -rf $(PROFILE_DATA) && (cd $(PROFILE) && ../tests/support/usi_session.sh \
-	    ../benchmarks/profile_training.txt ./engine >/dev/null) && touch $(PROFILE_DATA)/trained; fi
-
-build: build-tools profile
+build: build-tools
 	$(call configure,OFF)
 	cmake --build $(BUILD) -j $(JOBS) --target engine
 
 run: build
 	./$(BUILD)/engine
 
-unit: native-tools profile
+unit: native-tools
 	$(call configure,ON)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
@@ -97,7 +79,7 @@ tsan: native-tools
 define cross_build
 	cmake -S . -B build-$(1) -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Linux \
 	  -DCMAKE_SYSTEM_PROCESSOR=$(1) -DCMAKE_CXX_COMPILER=$(2) -DCMAKE_CXX_FLAGS="$(3)" \
-	  -DENGINE_STATIC=ON -DENGINE_TESTS=OFF $(CROSS_OPTIMISE) >/dev/null
+	  -DENGINE_STATIC=ON -DENGINE_TESTS=OFF >/dev/null
 	cmake --build build-$(1) -j $(JOBS) --target engine
 	@mkdir -p dist && cp build-$(1)/engine dist/engine-$(1)
 endef
@@ -112,8 +94,8 @@ smoke: deliverables
 
 test: format-check unit asan tsan smoke
 
-bench: native-tools profile
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(OPTIMISE) >/dev/null
+bench: native-tools
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target engine engine_bench
 	./$(BUILD)/engine_bench
 	benchmarks/resident_memory.sh $(BUILD)/engine
