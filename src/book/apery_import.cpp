@@ -1,7 +1,6 @@
 // Converting an Apery book into a text book: a walk from the start position through every
 // position whose records fit it, each converted position listing its records in book order
 // with the best reply below as ponder.
-#include <iostream>
 #include <unordered_set>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "book/book_db.h"
 #include "book/book_tree_walk.h"
 #include "search/thread.h"
+#include "usi/output_lock.h"
 
 namespace {
 
@@ -25,9 +25,8 @@ struct AperyImport {
   };
 
   void print_summary() const {
-    std::cout << "# seen positions = " << seen.size()
-              << ", size of converted book = " << book.positions.size()
-              << ", # hash collisions detected = " << collisions << std::endl;
+    write_line(text_of("# seen positions = ", seen.size(), ", size of converted book = ",
+                       book.positions.size(), ", # hash collisions detected = ", collisions));
   }
 
   // Records that name no move or no legal move here belong to another position of the same
@@ -92,7 +91,7 @@ int BookDb::import_apery(const std::string& path) {
   if (path == loaded_path) return 0;
   AperyBook apery;
   if (!apery.load(path)) return 1;
-  std::cout << "size of apery book = " << apery.size() << std::endl;
+  write_line(text_of("size of apery book = ", apery.size()));
 
   AperyImport import{*this, apery, {}, 0};
   Position pos;

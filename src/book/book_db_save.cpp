@@ -2,13 +2,13 @@
 // variant each, moves in book order.
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <utility>
 #include <vector>
 
 #include "book/book_db.h"
 #include "book/makebook_files.h"
 #include "search/thread.h"
+#include "usi/output_lock.h"
 #include "usi/strings.h"
 
 namespace {
@@ -25,8 +25,8 @@ bool names_a_move(uint32_t m) {
 // One dot per 1000 positions, a line end every 80000.
 void progress_mark(uint64_t counter) {
   if (counter % 1000 != 0) return;
-  if (counter % 80000 == 0) std::cout << '\n';
-  std::cout << '.';
+  if (counter % 80000 == 0) write_text("\n");
+  write_text(".");
 }
 
 // The entries worth writing: those that name a move, with a ponder that names one or none.
@@ -68,7 +68,7 @@ struct NormalKey {
 
 int BookDb::save_file(const std::string& path) {
   Book::SafeFileWriter file(path);
-  std::cout << '\n' << "write " << path << std::flush;
+  write_text("\nwrite " + path);
   std::ostream& out = file.stream();
   out << "#QUORVANTA-DB2016 1.00\n";
 
@@ -89,9 +89,8 @@ int BookDb::save_file(const std::string& path) {
     }
     keys.push_back(NormalKey::of(scratch.to_sfen(), list));
   }
-  if (!refused.empty()) std::cout << '\n';
-  for (const std::string& key : refused)
-    std::cout << "Error! : illegal sfen in book : " << key << std::endl;
+  if (!refused.empty()) write_text("\n");
+  for (const std::string& key : refused) write_line("Error! : illegal sfen in book : " + key);
 
   // Second pass, in byte order: the variants of a position lie next to each other, and only
   // those with its first move number are written. Keys that normalise alike are one list.
@@ -119,11 +118,11 @@ int BookDb::save_file(const std::string& path) {
     begin = end;
   }
 
-  std::cout << '\n';
+  write_text("\n");
   if (!file.commit()) {
     Book::report_write_failure(path);
     return 1;
   }
-  std::cout << "done!" << std::endl;
+  write_line("done!");
   return 0;
 }

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <ctime>
 #include <iomanip>
-#include <iostream>
 #include <sstream>
 
 #include "board/movegen.h"
@@ -129,7 +128,7 @@ bool BookPicker::choose(Position& pos, bool silent, Move& best, Move& ponder, bo
     const int64_t shown = option("BookPvMoves");
     for (std::size_t i = 0; i < moves.size(); ++i) {
       const std::string line = candidate_line(*this, pos, moves[i], shown, i + 1);
-      std::cout << OutputLock::lock << line << std::endl << OutputLock::unlock;
+      write_line(line);
     }
   }
 

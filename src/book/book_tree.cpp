@@ -4,7 +4,6 @@
 #include "book/book_tree.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "book/book_db.h"
 #include "book/book_tree_walk.h"
@@ -47,10 +46,9 @@ void TreeWalkState::undo_move(Position& pos, Move m) {
 
 void TreeWalkState::count_node() {
   if (nodes % 1000 == 0) {
-    std::cout << std::endl << nodes;
-    if (lines != 0) std::cout << "|" << lines;
+    write_text(lines != 0 ? text_of('\n', nodes, '|', lines) : text_of('\n', nodes));
   }
-  if (nodes % 10 == 0) std::cout << '.';
+  if (nodes % 10 == 0) write_text(".");
   ++nodes;
 }
 
@@ -223,9 +221,9 @@ bool read_build_options(std::istringstream& is, TreeWalkState& state) {
 void build_tree(Position& pos, std::istringstream& is) {
   std::string input_name, output_name;
   is >> input_name >> output_name;
-  std::cout << "makebook build_tree .." << std::endl
-            << "read_book_name   = " << input_name << std::endl
-            << "write_book_name  = " << output_name << std::endl;
+  write_line("makebook build_tree ..");
+  write_line("read_book_name   = " + input_name);
+  write_line("write_book_name  = " + output_name);
   if (!names_given({input_name, output_name})) return;
 
   // Keys without move numbers, so that a transposition at another move number is one node.
@@ -233,7 +231,7 @@ void build_tree(Position& pos, std::istringstream& is) {
   UsiOption::redefine(Options["IgnoreBookPly"], UsiOption(true));
   BookDb input, output;
   if (input.load_file(input_name, false) != 0) {
-    std::cout << "Error! : failed to read " << input_name << std::endl;
+    write_line("Error! : failed to read " + input_name);
     return;
   }
   if (!holds_positions(input, input_name)) return;
@@ -241,23 +239,21 @@ void build_tree(Position& pos, std::istringstream& is) {
   TreeWalkState state;
   if (!read_build_options(is, state)) return;
   state.entering_king_rule = entering_king_rule_option();
-  std::cout << "black_contempt = " << state.black_contempt << std::endl
-            << "white_contempt = " << state.white_contempt << std::endl
-            << "max_game_ply = " << state.max_game_ply << std::endl;
+  write_line(text_of("black_contempt = ", state.black_contempt));
+  write_line(text_of("white_contempt = ", state.white_contempt));
+  write_line(text_of("max_game_ply = ", state.max_game_ply));
 
   BuildTreeWalk walk{state, input, output};
   PositionState root_state{};
   for (const std::string& sfen : tree_root_sfens) {
-    std::cout << OutputLock::lock << std::endl
-              << "root sfen = " << sfen << std::endl
-              << OutputLock::unlock;
+    write_text("\nroot sfen = " + sfen + "\n");
     pos.set_from_sfen(sfen, &root_state, Threads.main());
     state.path.clear();
     state.memo.clear();
     walk_tree(pos, walk);
   }
-  std::cout << std::endl;
-  if (output.save_file(output_name) == 0) std::cout << "done." << std::endl;
+  write_line("");
+  if (output.save_file(output_name) == 0) write_line("done.");
 }
 
 }  // namespace Book

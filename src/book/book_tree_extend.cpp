@@ -3,7 +3,6 @@
 // "makebook endless_extend_tree" repeats that run with the refused "think" after it.
 #include <algorithm>
 #include <deque>
-#include <iostream>
 
 #include "book/book_db.h"
 #include "book/book_tree.h"
@@ -12,6 +11,7 @@
 #include "book/makebook_args.h"
 #include "book/makebook_files.h"
 #include "search/thread.h"
+#include "usi/output_lock.h"
 #include "usi/strings.h"
 #include "usi/usi_text.h"
 
@@ -43,11 +43,10 @@ bool read_extend_option(std::istream& is, const std::string& word, ExtendOptions
 }
 
 void print_extend_options(const ExtendOptions& o) {
-  std::cout << "black_eval_limit = " << o.black_eval_limit << std::endl
-            << "white_eval_limit = " << o.white_eval_limit << std::endl;
-  if (o.use_range)
-    std::cout << "extend_range = [" << o.range_low << "," << o.range_high << "]" << std::endl;
-  std::cout << "max_game_ply = " << o.max_game_ply << std::endl;
+  write_line(text_of("black_eval_limit = ", o.black_eval_limit));
+  write_line(text_of("white_eval_limit = ", o.white_eval_limit));
+  if (o.use_range) write_line(text_of("extend_range = [", o.range_low, ",", o.range_high, "]"));
+  write_line(text_of("max_game_ply = ", o.max_game_ply));
 }
 
 struct ExtendTreeWalk {
@@ -165,7 +164,7 @@ std::string play_line(Position& pos, const std::string& line, std::deque<Positio
     const Move m = USI::parse_move(pos, words[i].text);
     if (m == move_none) break;
     if (!pos.is_pseudo_legal_move_all(m) || !pos.is_legal_move(m)) {
-      std::cout << "Error ! : " << line << " unknown token = " << words[i].text << std::endl;
+      write_line("Error ! : " + line + " unknown token = " + words[i].text);
       break;
     }
     states.emplace_back();
@@ -186,15 +185,15 @@ void extend_tree(Position& pos, std::istringstream& is) {
   ExtendOptions o;
   for (bool ok = true; is >> word;)
     if (read_extend_option(is, word, o, ok) && !ok) return;
-  std::cout << "makebook extend tree .." << std::endl
-            << "read_book_name   = " << book_name << std::endl
-            << "read_sfen_name  = " << input_name << std::endl
-            << "write_sfen_name  = " << output_name << std::endl;
+  write_line("makebook extend tree ..");
+  write_line("read_book_name   = " + book_name);
+  write_line("read_sfen_name  = " + input_name);
+  write_line("write_sfen_name  = " + output_name);
   print_extend_options(o);
 
   BookDb book;
   if (book.load_file(book_name, false) != 0) {
-    std::cout << "Error! : failed to read " << book_name << std::endl;
+    write_line("Error! : failed to read " + book_name);
     return;
   }
   if (!input_readable(input_name) || !output_distinct(output_name, book_name) ||
@@ -215,31 +214,31 @@ void extend_tree(Position& pos, std::istringstream& is) {
   ExtendTreeWalk walk{state, book, out.stream(), ""};
   std::deque<PositionState> states;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::cout << "extend[" << i << "] : " << lines[i] << std::endl;
+    write_line("extend[" + std::to_string(i) + "] : " + lines[i]);
     walk.root_line = play_line(pos, lines[i], states);
     if (walk.root_line.empty()) {
-      std::cout << "Error! : illegal sfen : " << lines[i] << std::endl;
+      write_line("Error! : illegal sfen : " + lines[i]);
       continue;
     }
     state.path.clear();
     walk_tree(pos, walk);
   }
-  std::cout << std::endl;
+  write_line("");
   if (!out.commit()) {
     report_write_failure(output_name);
     return;
   }
-  std::cout << "done." << std::endl;
+  write_line("done.");
 }
 
 void endless_extend_tree(Position& pos, std::istringstream& is) {
   std::string book_name, input_name, output_name, word;
   is >> book_name >> input_name >> output_name;
   if (!names_given({book_name, input_name, output_name})) return;
-  std::cout << "endless_extend_tree" << std::endl
-            << "read_book_name   = " << book_name << std::endl
-            << "read_sfen_name  = " << input_name << std::endl
-            << "write_sfen_name  = " << output_name << std::endl;
+  write_line("endless_extend_tree");
+  write_line("read_book_name   = " + book_name);
+  write_line("read_sfen_name  = " + input_name);
+  write_line("write_sfen_name  = " + output_name);
 
   ExtendOptions o;
   int32_t loop = 256, depth = 8, moves = 32, start_moves = 1;
@@ -260,8 +259,8 @@ void endless_extend_tree(Position& pos, std::istringstream& is) {
       read_extend_option(is, word, o, ok);
     if (!ok) return;
   }
-  std::cout << "startmoves " << start_moves << " moves " << moves << " nodes " << nodes << std::endl
-            << "loop = " << loop << std::endl;
+  write_line(text_of("startmoves ", start_moves, " moves ", moves, " nodes ", nodes));
+  write_line(text_of("loop = ", loop));
   print_extend_options(o);
 
   std::string extend_line = "extend_tree " + book_name + " " + input_name + " " + output_name +
@@ -276,7 +275,7 @@ void endless_extend_tree(Position& pos, std::istringstream& is) {
                                  std::to_string(start_moves) + " moves " + std::to_string(moves) +
                                  " nodes " + std::to_string(nodes);
   for (int32_t i = 0; i < loop; ++i) {
-    std::cout << "makebook endless_extend_tree : iteration " << i << std::endl;
+    write_line(text_of("makebook endless_extend_tree : iteration ", i));
     run_makebook_line(pos, extend_line);
     run_makebook_line(pos, think_line);
   }

@@ -1,6 +1,5 @@
 #include "book/makebook.h"
 
-#include <iostream>
 #include <vector>
 
 #include "book/book_db.h"
@@ -8,6 +7,7 @@
 #include "book/makebook_files.h"
 #include "usi/commands.h"
 #include "usi/options.h"
+#include "usi/output_lock.h"
 
 namespace Book {
 
@@ -39,13 +39,13 @@ void set_option(const char* name, const std::string& value) {
 }
 
 void print_usage() {
-  std::cout << "usage" << std::endl
-            << "> makebook from_sfen book.sfen book.db moves 24" << std::endl
-            << "> makebook think book.sfen book.db moves 16 depth 18" << std::endl
-            << "> makebook merge book_src1.db book_src2.db book_merged.db" << std::endl
-            << "> makebook sort book_src.db book_sorted.db" << std::endl
-            << "> makebook convert_from_apery book_src.bin book_converted.db" << std::endl
-            << "> makebook build_tree book2019.db user_book1.db" << std::endl;
+  write_line("usage");
+  write_line("> makebook from_sfen book.sfen book.db moves 24");
+  write_line("> makebook think book.sfen book.db moves 16 depth 18");
+  write_line("> makebook merge book_src1.db book_src2.db book_merged.db");
+  write_line("> makebook sort book_src.db book_sorted.db");
+  write_line("> makebook convert_from_apery book_src.bin book_converted.db");
+  write_line("> makebook build_tree book2019.db user_book1.db");
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void cmd_makebook(Position& pos, std::istringstream& is) {
   USI::ready_engine();
 
   if (word == "think")
-    std::cout << "Error!:define EVAL_LEARN and QUORVANTA_ENGINE" << std::endl;
+    write_line("Error!:define EVAL_LEARN and QUORVANTA_ENGINE");
   else if (makebook_tree_command(pos, is, word))
     return;
   else if (word == "from_sfen")
@@ -77,7 +77,7 @@ void cmd_makebook(Position& pos, std::istringstream& is) {
 }
 
 void run_makebook_line(Position& pos, const std::string& line) {
-  std::cout << "> makebook " << line << std::endl;
+  write_line("> makebook " + line);
   std::istringstream is(line);
   cmd_makebook(pos, is);
 }
@@ -86,16 +86,15 @@ void makebook_merge(std::istringstream& is) {
   std::string first_name, second_name, result_name;
   is >> first_name >> second_name >> result_name;
   if (result_name.empty()) {
-    std::cout << "Error! book name is empty." << std::endl;
+    write_line("Error! book name is empty.");
     return;
   }
-  std::cout << "book merge from " << first_name << " and " << second_name << " to " << result_name
-            << std::endl;
+  write_line("book merge from " + first_name + " and " + second_name + " to " + result_name);
   BookDb first, second, result;
   if (first.load_file(first_name, false) != 0 || !holds_positions(first, first_name)) return;
   if (second.load_file(second_name, false) != 0 || !holds_positions(second, second_name)) return;
 
-  std::cout << "merge.." << std::flush;
+  write_text("merge..");
   uint64_t same = 0, different = 0, added = 0;
   for (const auto& [key, list] : first.positions) {
     const auto found = second.positions.find(key);
@@ -117,9 +116,8 @@ void makebook_merge(std::istringstream& is) {
   }
   for (const auto& [key, list] : second.positions)
     if (result.positions.emplace(key, list).second) ++added;
-  std::cout << "..done" << std::endl
-            << "same nodes = " << same << " , different nodes =  " << different << " + " << added
-            << std::endl;
+  write_line("..done");
+  write_line(text_of("same nodes = ", same, " , different nodes =  ", different, " + ", added));
   restore_move_numbers(result, {first_name, second_name});
   result.save_file(result_name);
 }
@@ -128,7 +126,7 @@ void makebook_sort(std::istringstream& is) {
   std::string source, result;
   is >> source >> result;
   if (!names_given({source, result})) return;
-  std::cout << "book sort from " << source << " , write to " << result << std::endl;
+  write_line("book sort from " + source + " , write to " + result);
   BookDb book;
   if (book.load_file(source, false) != 0 || !holds_positions(book, source)) return;
   restore_move_numbers(book, {source});
@@ -139,7 +137,7 @@ void makebook_convert_from_apery(std::istringstream& is) {
   std::string source, result;
   is >> source >> result;
   if (!names_given({source, result})) return;
-  std::cout << "convert apery book from " << source << " , write to " << result << std::endl;
+  write_line("convert apery book from " + source + " , write to " + result);
   if (!input_readable(source) || !output_distinct(result, source)) return;
   BookDb book;
   if (book.import_apery(source) != 0 || !holds_positions(book, source)) return;

@@ -1,12 +1,12 @@
 #include "book/makebook_args.h"
 
-#include <iostream>
 #include <limits>
 #include <sstream>
 
 #include "book/book_db.h"
 #include "book/makebook_files.h"
 #include "usi/options.h"
+#include "usi/output_lock.h"
 #include "usi/strings.h"
 
 namespace Book {
@@ -36,7 +36,7 @@ int move_number_of(const std::string& sfen) {
 
 }  // namespace
 
-void makebook_error(const std::string& text) { std::cout << "Error! : " << text << std::endl; }
+void makebook_error(const std::string& text) { write_line("Error! : " + text); }
 
 bool read_int32(std::istream& is, const std::string& name, int32_t& value) {
   return read_number(is, name, value);
@@ -49,7 +49,7 @@ bool read_uint64(std::istream& is, const std::string& name, uint64_t& value) {
 bool names_given(std::initializer_list<std::string> names) {
   for (const std::string& name : names)
     if (name.empty()) {
-      std::cout << "Error! book name is empty." << std::endl;
+      write_line("Error! book name is empty.");
       return false;
     }
   return true;

@@ -7,7 +7,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <iostream>
 #include <vector>
 
 #include "usi/output_lock.h"
@@ -99,8 +98,7 @@ bool SafeFileWriter::commit() {
 }
 
 void report_write_failure(const std::string& path) {
-  std::cout << OutputLock::lock << "info string Error! : can't write file : " << path << std::endl
-            << OutputLock::unlock;
+  write_line("info string Error! : can't write file : " + path);
 }
 
 }  // namespace Book

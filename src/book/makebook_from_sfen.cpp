@@ -1,13 +1,13 @@
 // "makebook from_sfen": a book of game lines. Every recorded position of a line gets the move
 // played there, with the next move as ponder; repeated moves add up their counts.
 #include <deque>
-#include <iostream>
 #include <vector>
 
 #include "book/book_db.h"
 #include "book/makebook.h"
 #include "book/makebook_args.h"
 #include "search/thread.h"
+#include "usi/output_lock.h"
 #include "usi/strings.h"
 #include "usi/usi_text.h"
 
@@ -59,7 +59,7 @@ bool read_args(std::istringstream& is, FromSfenArgs& args) {
     if (!read) return false;
   }
   if (!word.empty()) {
-    std::cout << "Error! : Illigal token = " << word << std::endl;
+    write_line("Error! : Illigal token = " + word);
     return false;
   }
   return true;
@@ -91,8 +91,8 @@ class LineReader {
     std::istringstream words(line.text);
     std::string word;
     if (!set_start(words, word)) {
-      std::cout << "Error! : illegal sfen : line = " << number + 1 << " , " << line.text
-                << std::endl;
+      write_line("Error! : illegal sfen : line = " + std::to_string(number + 1) + " , " +
+                 line.text);
       return;
     }
     sfens_.clear();
@@ -101,8 +101,8 @@ class LineReader {
     for (int64_t i = 0; i < max_moves_ && !word.empty(); ++i) {
       const Move m = USI::parse_move(pos_, word);
       if (m == move_none) {
-        std::cout << "illegal move : line = " << number + 1 << " , " << line.text
-                  << " , move = " << word << std::endl;
+        write_line("illegal move : line = " + std::to_string(number + 1) + " , " + line.text +
+                   " , move = " + word);
         break;
       }
       if (m == move_null || m == move_resign || m == move_win) break;
@@ -166,11 +166,11 @@ class LineReader {
 void makebook_from_sfen(Position& pos, std::istringstream& is) {
   FromSfenArgs args;
   if (!read_args(is, args)) return;
-  std::cout << "makebook think.." << std::endl
-            << "sfen_file_name[BLACK] = " << args.black_file << std::endl
-            << "sfen_file_name[WHITE] = " << (args.by_side ? args.white_file : "") << std::endl
-            << "book_name             = " << args.book_name << std::endl
-            << "read sfen moves " << args.moves << std::endl;
+  write_line("makebook think..");
+  write_line("sfen_file_name[BLACK] = " + args.black_file);
+  write_line("sfen_file_name[WHITE] = " + (args.by_side ? args.white_file : ""));
+  write_line("book_name             = " + args.book_name);
+  write_line("read sfen moves " + std::to_string(args.moves));
 
   const auto files = position_files(args);
   if (!files_usable(files, args.book_name)) return;
@@ -180,16 +180,17 @@ void makebook_from_sfen(Position& pos, std::istringstream& is) {
     USI::read_all_lines(path, texts);
     for (std::string& text : texts) lines.push_back({std::move(text), side});
   }
-  std::cout << "..done" << std::endl << "parse.." << std::flush;
+  write_line("..done");
+  write_text("parse..");
 
   BookDb book;
   // The last move of a line only serves as the ponder of the one before it.
   LineReader reader(book, pos, args.moves < 0 ? 0 : int64_t(args.moves) + 1);
   for (std::size_t n = 0; n < lines.size(); ++n) {
     reader.read(lines[n], n);
-    if (n % 1000 == 0) std::cout << '.';
+    if (n % 1000 == 0) write_text(".");
   }
-  std::cout << "done." << std::endl;
+  write_line("done.");
   if (!holds_positions(book,
                        args.by_side ? args.black_file + " " + args.white_file : args.black_file))
     return;

@@ -1,10 +1,12 @@
 // The process-wide output lock: writing OutputLock::lock into a stream takes the output
 // mutex, OutputLock::unlock releases it, so whole replies of different threads never mix.
 // The mutex is not recursive: a writer takes it once per reply. `write_text` and
-// `write_line` are the writers every reply goes through.
+// `write_line` are the writers every reply goes through; `text_of` builds one piece from the
+// parts a stream would write.
 #pragma once
 #include <iosfwd>
 #include <mutex>
+#include <sstream>
 #include <string>
 
 enum class OutputLock { lock, unlock };
@@ -16,3 +18,11 @@ std::ostream& operator<<(std::ostream& os, OutputLock l);
 void write_text(const std::string& text);
 // The same for one line: the text and a line end.
 void write_line(const std::string& line);
+
+// What a stream writes of the parts, one after another, as one text.
+template <typename... Parts>
+std::string text_of(const Parts&... parts) {
+  std::ostringstream os;
+  (os << ... << parts);
+  return os.str();
+}
