@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "diagnostics/output.h"
 #include "diagnostics/search_runner.h"
 #include "search/thread.h"
 #include "search/timeman.h"
 #include "usi/commands.h"
 #include "usi/options.h"
+#include "usi/output_lock.h"
 #include "usi/strings.h"
 
 namespace Diag {

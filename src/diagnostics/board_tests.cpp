@@ -1,7 +1,7 @@
-#include "diagnostics/output.h"
 #include "diagnostics/test_commands.h"
 #include "search/thread.h"
 #include "usi/commands.h"
+#include "usi/output_lock.h"
 
 namespace Diag {
 

@@ -5,11 +5,11 @@
 #include "board/movegen.h"
 #include "book/book_db.h"
 #include "book/makebook_files.h"
-#include "diagnostics/output.h"
 #include "diagnostics/test_commands.h"
 #include "search/thread.h"
 #include "usi/commands.h"
 #include "usi/options.h"
+#include "usi/output_lock.h"
 #include "usi/text_file.h"
 #include "usi/usi_text.h"
 

@@ -1,9 +1,9 @@
 #include <fstream>
 
 #include "board/movegen.h"
-#include "diagnostics/output.h"
 #include "diagnostics/test_commands.h"
 #include "search/thread.h"
+#include "usi/output_lock.h"
 #include "usi/strings.h"
 
 namespace Diag {

@@ -2,10 +2,10 @@
 #include <memory>
 
 #include "board/movegen.h"
-#include "diagnostics/output.h"
 #include "diagnostics/test_commands.h"
 #include "search/timeman.h"
 #include "usi/commands.h"
+#include "usi/output_lock.h"
 
 namespace Diag {
 

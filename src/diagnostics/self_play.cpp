@@ -1,11 +1,11 @@
 #include "board/movegen.h"
-#include "diagnostics/output.h"
 #include "diagnostics/search_runner.h"
 #include "diagnostics/test_commands.h"
 #include "search/search.h"
 #include "search/search_options.h"
 #include "usi/commands.h"
 #include "usi/options.h"
+#include "usi/output_lock.h"
 
 namespace Diag {
 

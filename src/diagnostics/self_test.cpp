@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "diagnostics/output.h"
 #include "diagnostics/search_runner.h"
 #include "diagnostics/test_commands.h"
 #include "usi/commands.h"
+#include "usi/output_lock.h"
 
 namespace Diag {
 

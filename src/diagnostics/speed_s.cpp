@@ -5,7 +5,7 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
-#include "diagnostics/output.h"
+#include "usi/output_lock.h"
 
 namespace Diag {
 

@@ -1,9 +1,9 @@
 #include <cstdint>
 
-#include "diagnostics/output.h"
 #include "diagnostics/test_commands.h"
 #include "search/timeman.h"
 #include "usi/options.h"
+#include "usi/output_lock.h"
 
 namespace Diag {
 
