@@ -15,16 +15,22 @@ constexpr Bitboard no_squares;
 
 template <Color Us>
 Move16 MateSearch<Us>::drops() const {
+  // A pawn drop may not mate.
+  if (our_hand <= 0x1f) return 0;
   const Bitboard& near   = KingEffectBB[k];
   const Bitboard empty   = ALL_BB.and_not(occ);
   const Bitboard gold_sq = GoldEffectBB[k][Them] & empty;
+  const Bitboard cover   = step_cover() | slider_cover(occ);
 
   // Every neighbour the king could flee to must be covered once the piece
-  // stands on `to`; S is what the dropped piece itself covers.
+  // stands on `to`; S is what the dropped piece itself covers. The piece takes
+  // cover away only where it stands in a slider's way, on its own lines.
   auto mates = [&](Square to, const Bitboard& S, bool test_defended) {
-    if (test_defended && pos.attackers_of_square(Us, to, occ).empty()) return false;
+    if (test_defended && !cover.test(to)) return false;
+    const Bitboard flights = near.and_not(SquareBB[to] | S | theirs);
+    if (flights.and_not(cover)) return false;
     const Bitboard occ_to = occ | SquareBB[to];
-    for (Square s : near.and_not(SquareBB[to] | S | theirs))
+    for (Square s : flights&(RookStepEffectBB[to] | BishopStepEffectBB[to]))
       if (pos.attackers_of_square(Us, s, occ_to).empty()) return false;
     return capture_ok(to, occ, pinned);
   };

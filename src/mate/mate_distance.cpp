@@ -6,8 +6,7 @@ namespace Mate {
 
 template <Color Us>
 Move16 MateSearch<Us>::distance_checks() const {
-  const Bitboard& near             = KingEffectBB[k];
-  const Bitboard(&attackers)[8][2] = NearKingAttackerBB[k];
+  const Bitboard& near = KingEffectBB[k];
 
   const Bitboard free_sq = near.and_not(theirs);
   // Our cover near the king costs more than the tests that rule most squares out, so it is
@@ -17,23 +16,9 @@ Move16 MateSearch<Us>::distance_checks() const {
   int uncovered       = -1;
   auto cover_suffices = [&]() {
     if (uncovered < 0) {
-      // Our step pieces' cover, then the sliders'.
-      cov_steps = pos.pieces(Us, PAWN).template shift_forward<Us>();
-      for (Square s : pos.pieces(Us, KNIGHT) & attackers[KNIGHT - 1][Us])
-        cov_steps |= KnightEffectBB[s][Us];
-      for (Square s : pos.pieces(Us, SILVER) & attackers[SILVER - 1][Us])
-        cov_steps |= SilverEffectBB[s][Us];
-      for (Square s : pos.pieces(Us, GOLDS) & attackers[GOLD - 1][Us])
-        cov_steps |= GoldEffectBB[s][Us];
-      for (Square s : pos.pieces(Us, HDK) & attackers[KING - 1][Us]) cov_steps |= KingEffectBB[s];
-      Bitboard cov = cov_steps;
-      for (Square s : pos.pieces(Us, LANCE) & attackers[LANCE - 1][Us])
-        cov |= lance_effect(Us, s, occ);
-      for (Square s : pos.pieces(Us, BISHOP_HORSE) & attackers[BISHOP - 1][Us])
-        cov |= bishop_effect(s, occ);
-      for (Square s : pos.pieces(Us, ROOK_DRAGON) & attackers[ROOK - 1][Us])
-        cov |= rook_effect(s, occ);
-      uncovered = free_sq.and_not(cov).popcount();
+      cov_steps          = step_cover();
+      const Bitboard cov = cov_steps | slider_cover(occ);
+      uncovered          = free_sq.and_not(cov).popcount();
     }
     return uncovered <= 3;
   };

@@ -56,6 +56,29 @@ struct MateSearch {
     return bool(pos.pieces(Them, PAWN) & FILE_BB[file_of[s]]);
   }
 
+  // Our cover of the defender king's neighbours: exact there, whatever it holds elsewhere.
+  // Only pieces that reach a neighbour on the empty board are looked at.
+  Bitboard step_cover() const {
+    const Bitboard(&attackers)[8][2] = NearKingAttackerBB[k];
+    Bitboard b                       = pos.pieces(Us, PAWN).template shift_forward<Us>();
+    for (Square s : pos.pieces(Us, KNIGHT) & attackers[KNIGHT - 1][Us]) b |= KnightEffectBB[s][Us];
+    for (Square s : pos.pieces(Us, SILVER) & attackers[SILVER - 1][Us]) b |= SilverEffectBB[s][Us];
+    for (Square s : pos.pieces(Us, GOLDS) & attackers[GOLD - 1][Us]) b |= GoldEffectBB[s][Us];
+    for (Square s : pos.pieces(Us, HDK) & attackers[KING - 1][Us]) b |= KingEffectBB[s];
+    return b;
+  }
+  Bitboard slider_cover(const Bitboard& occupied) const {
+    const Bitboard(&attackers)[8][2] = NearKingAttackerBB[k];
+    Bitboard b;
+    for (Square s : pos.pieces(Us, LANCE) & attackers[LANCE - 1][Us])
+      b |= lance_effect(Us, s, occupied);
+    for (Square s : pos.pieces(Us, BISHOP_HORSE) & attackers[BISHOP - 1][Us])
+      b |= bishop_effect(s, occupied);
+    for (Square s : pos.pieces(Us, ROOK_DRAGON) & attackers[ROOK - 1][Us])
+      b |= rook_effect(s, occupied);
+    return b;
+  }
+
   // A move of one of our pinned pieces is legal only along its pin line.
   bool own_pin_ok(Square from, Square to) const {
     if (!own_pinned.test(from)) return true;
