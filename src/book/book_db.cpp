@@ -96,6 +96,10 @@ std::string book_key(const std::string& sfen, bool ignore_ply) {
   return ignore_ply ? USI::trim_trailing_space_and_digits(sfen) : USI::trim_trailing_space(sfen);
 }
 
+int move_number_of(const std::string& sfen) {
+  return USI::to_int_or_default(sfen.substr(USI::trim_trailing_space_and_digits(sfen).size()), 0);
+}
+
 uint16_t parse_book_move16(const std::string& text) {
   const Move m = USI::parse_move16(text);
   if (move_to(m) >= SQUARE_NB || (!is_drop(m) && move_from(m) >= SQUARE_NB)) return 0;

@@ -44,6 +44,8 @@ std::string file_name_of_path(const std::string& path);
 // is on.
 std::string book_key(const std::string& sfen);
 std::string book_key(const std::string& sfen, bool ignore_ply);
+// The move number at the end of an SFEN text; 0 when it has none.
+int move_number_of(const std::string& sfen);
 // A move or ponder field: 0 for "none", "resign" and any text that names no square or piece.
 uint16_t parse_book_move16(const std::string& text);
 // One move line: move, ponder, value, depth, count; unreadable fields take their defaults.

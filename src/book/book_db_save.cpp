@@ -1,7 +1,6 @@
 // Writing a book text file: positions in byte order of their normal SFEN text, one move-number
 // variant each, moves in book order.
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -56,7 +55,7 @@ struct NormalKey {
 
   static NormalKey of(std::string sfen, const SharedBookEntries& list) {
     const std::size_t ply_at = USI::trim_trailing_space_and_digits(sfen).size();
-    const int ply            = int(std::strtol(sfen.c_str() + ply_at, nullptr, 10));
+    const int ply            = Book::move_number_of(sfen);
     return {std::move(sfen), ply_at, ply, list};
   }
   bool same_position(const NormalKey& o) const {

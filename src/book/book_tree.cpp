@@ -130,7 +130,7 @@ struct BuildTreeWalk {
     if (terminal_score(pos, f)) return false;
     f.key           = pos.to_sfen();
     f.plain_key     = USI::trim_trailing_space_and_digits(f.key);
-    f.ply           = USI::to_int_or_default(f.key.substr(f.plain_key.size()), 0);
+    f.ply           = move_number_of(f.key);
     const auto memo = state.memo.find(f.plain_key);
     if (memo != state.memo.end() && memo->second.ply <= f.ply) {
       std::copy(memo->second.scores, memo->second.scores + 2, f.result);

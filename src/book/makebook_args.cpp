@@ -29,11 +29,6 @@ bool read_number(std::istream& is, const std::string& name, T& value) {
   return true;
 }
 
-// The move number of an SFEN text, 0 when it has none.
-int move_number_of(const std::string& sfen) {
-  return USI::to_int_or_default(sfen.substr(USI::trim_trailing_space_and_digits(sfen).size()), 0);
-}
-
 }  // namespace
 
 void makebook_error(const std::string& text) { write_line("Error! : " + text); }

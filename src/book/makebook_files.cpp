@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "usi/output_lock.h"
+#include "usi/text_file.h"
 
 namespace Book {
 
@@ -62,9 +63,7 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 bool is_readable_file(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return std::ifstream(path).good();
+  return USI::is_regular_file(path) && std::ifstream(path).good();
 }
 
 SafeFileWriter::SafeFileWriter(const std::string& path) : target_(resolved_target(path)) {

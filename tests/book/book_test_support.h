@@ -3,15 +3,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "../board/board_test_support.h"
 #include "../support/engine_options.h"
+#include "../support/scratch_folder.h"
 #include "book/book_db.h"
 
 namespace fs = std::filesystem;
@@ -20,21 +19,6 @@ inline void init_book_tests_once() {
   init_board_once();
   define_options_once();
 }
-
-struct ScratchFolder {
-  fs::path path;
-  ScratchFolder() {
-    std::string templ = (fs::temp_directory_path() / "book-test-XXXXXX").string();
-    if (mkdtemp(templ.data())) path = templ;
-  }
-  ~ScratchFolder() { fs::remove_all(path); }
-  // Writes the text as it stands: no line end is added.
-  std::string write(const std::string& name, const std::string& text) const {
-    const fs::path p = path / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-};
 
 // Collects what std::cout receives while it lives.
 struct CapturedOutput {

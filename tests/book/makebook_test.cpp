@@ -1,12 +1,9 @@
 // The makebook command on files a transcript cannot hold: lines of thousands of moves and
 // Apery books made from the key rule. The built engine runs in a fresh folder per test.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -14,35 +11,22 @@
 
 #include "../board/board_test_support.h"
 #include "../support/engine_process.h"
+#include "../support/scratch_folder.h"
 #include "apery_fixture.h"
 #include "board/movegen.h"
 #include "usi/usi_text.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 class MakebookFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/makebook-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(folder_.path.empty()); }
 
-  void write_file(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  std::vector<std::string> file_lines(const std::string& name) {
-    std::vector<std::string> lines;
-    std::ifstream in(dir_ / name);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  void write_file(const std::string& name, const std::string& text) { folder_.write(name, text); }
+  std::vector<std::string> file_lines(const std::string& name) { return folder_.lines(name); }
   // The engine's output for the commands, after it ends at the end of its input.
   std::vector<std::string> run(const std::vector<std::string>& commands) {
-    EngineProcess engine({}, dir_);
+    EngineProcess engine({}, folder_.path);
     for (const std::string& c : commands) engine.send(c);
     engine.close_input();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
@@ -63,7 +47,7 @@ class MakebookFiles : public ::testing::Test {
     return n;
   }
 
-  fs::path dir_;
+  ScratchFolder folder_{"makebook"};
 };
 
 // A game line: the position with a record per move played.

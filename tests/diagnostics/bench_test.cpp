@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../support/engine_process.h"
+#include "../support/scratch_folder.h"
 
 namespace {
 
@@ -98,14 +97,10 @@ TEST(BenchLimits, NegativeUnreadableAndOversizedLimitsAreRefused) {
   }
 }
 
-namespace fs = std::filesystem;
-
 // The engine in a fresh directory of its own, its output read line by line.
 class BenchEngine {
  public:
-  explicit BenchEngine(const std::vector<std::string>& args = {})
-      : dir_(make_dir()), process_(args, dir_) {}
-  ~BenchEngine() { fs::remove_all(dir_); }
+  explicit BenchEngine(const std::vector<std::string>& args = {}) : process_(args, folder_.path) {}
 
   void send(const std::string& line) { process_.send(line); }
   // The lines up to and with the first one equal to `last`, or up to the end of output.
@@ -127,19 +122,11 @@ class BenchEngine {
     status = process_.wait_exit(std::chrono::steady_clock::now() + std::chrono::seconds(60));
     return rest;
   }
-  std::vector<std::string> file_lines(const std::string& name) const {
-    std::ifstream in(dir_ / name);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
+  std::vector<std::string> file_lines(const std::string& name) const { return folder_.lines(name); }
 
  private:
-  static fs::path make_dir() {
-    std::string pattern = (fs::temp_directory_path() / "bench-XXXXXX").string();
-    return mkdtemp(pattern.data());
-  }
-  fs::path dir_;
+  // Declared first, so the engine has ended before its folder goes.
+  ScratchFolder folder_{"bench"};
   EngineProcess process_;
   std::vector<std::string> lines_;
   size_t next_ = 0;

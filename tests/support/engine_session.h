@@ -17,25 +17,16 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "scratch_folder.h"
 
 class EngineSession {
  public:
-  EngineSession() {
-    std::string templ = (std::filesystem::temp_directory_path() / "engine-XXXXXX").string();
-    if (mkdtemp(templ.data())) dir_ = templ;
-  }
-  ~EngineSession() {
-    engine_.reset();
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-
-  const std::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& dir() const { return folder_.path; }
 
   void start(const std::vector<std::string>& args = {}, rlim_t address_space_bytes = 0,
              int timeout_s = 60) {
     deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
-    engine_   = std::make_unique<EngineProcess>(args, dir_, address_space_bytes);
+    engine_   = std::make_unique<EngineProcess>(args, folder_.path, address_space_bytes);
   }
   EngineProcess& engine() { return *engine_; }
   void send(const std::string& line) { engine_->send(line); }
@@ -69,7 +60,7 @@ class EngineSession {
     return all;
   }
   std::string stderr_text() const {
-    std::ifstream in(dir_ / ".stderr");
+    std::ifstream in(folder_.path / ".stderr");
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -78,7 +69,8 @@ class EngineSession {
   std::vector<std::string> lines;  // every output line so far
 
  private:
-  std::filesystem::path dir_;
+  // Declared first, so the engine has ended before its folder goes.
+  ScratchFolder folder_{"engine"};
   std::unique_ptr<EngineProcess> engine_;
   std::chrono::steady_clock::time_point deadline_;
   std::size_t next_ = 0;
