@@ -80,9 +80,12 @@ Move16 MateSearch<Us>::contact_first() const {
                                   : RookStepEffectBB[to] | KingEffectBB[to];
   };
 
-  // Each slider's empty-board reach rules most of them out before the slide is looked up.
-  for (Square from : pos.pieces(Us, DRAGON)) {
-    if (!((RookStepEffectBB[from] | KingEffectBB[from]) & near)) continue;
+  // Only sliders whose empty-board reach touches a neighbour are looked at, most often none.
+  const Bitboard(&reach)[8][2] = NearKingAttackerBB[k];
+  const Bitboard& rook_reach   = reach[ROOK - 1][Us];
+  const Bitboard& bishop_reach = reach[BISHOP - 1][Us];
+  const Bitboard& king_reach   = reach[KING - 1][Us];
+  for (Square from : pos.pieces(Us, DRAGON) & (rook_reach | king_reach)) {
     const Bitboard occ_v   = occ.and_not(SquareBB[from]);
     const Bitboard targets = (rook_effect(from, occ_v) | KingEffectBB[from]) & near.and_not(ours);
     if (targets.empty()) continue;
@@ -91,8 +94,7 @@ Move16 MateSearch<Us>::contact_first() const {
       if (contact_mates(from, to, dragon_avoid(to, occ_v), occ_v, Q, DEFENDED))
         return board_move(from, to, false);
   }
-  for (Square from : pos.pieces(Us, ROOK)) {
-    if (!(RookStepEffectBB[from] & near)) continue;
+  for (Square from : pos.pieces(Us, ROOK) & rook_reach) {
     const Bitboard occ_v   = occ.and_not(SquareBB[from]);
     const Bitboard targets = rook_effect(from, occ_v) & near.and_not(ours);
     if (targets.empty()) continue;
@@ -103,8 +105,7 @@ Move16 MateSearch<Us>::contact_first() const {
       if (contact_mates(from, to, avoid, occ_v, Q, ALL)) return board_move(from, to, promote);
     }
   }
-  for (Square from : pos.pieces(Us, HORSE)) {
-    if (!((BishopStepEffectBB[from] | KingEffectBB[from]) & near)) continue;
+  for (Square from : pos.pieces(Us, HORSE) & (bishop_reach | king_reach)) {
     const Bitboard occ_v   = occ.and_not(SquareBB[from]);
     const Bitboard targets = (bishop_effect(from, occ_v) | KingEffectBB[from]) & near.and_not(ours);
     if (targets.empty()) continue;
@@ -114,8 +115,7 @@ Move16 MateSearch<Us>::contact_first() const {
                         DEFENDED | SHORTCUT))
         return board_move(from, to, false);
   }
-  for (Square from : pos.pieces(Us, BISHOP)) {
-    if (!(BishopStepEffectBB[from] & near)) continue;
+  for (Square from : pos.pieces(Us, BISHOP) & bishop_reach) {
     const Bitboard occ_v   = occ.and_not(SquareBB[from]);
     const Bitboard targets = bishop_effect(from, occ_v) & near.and_not(ours);
     if (targets.empty()) continue;
