@@ -215,7 +215,8 @@ Move16 Position::mate_in_one() const {
   if (Move16 m = search.contact_first()) return m;
   // Any drop but a pawn could block a distance check.
   if (hand_[Them] < 0x20)
-    if (Move16 m = search.distance_checks()) return m;
+    if (const Bitboard open = search.open_neighbours())
+      if (Move16 m = search.distance_checks(open)) return m;
   const Bitboard second_group =
       by_color_[Us] & (by_type_[GOLDS] | by_type_[SILVER] | by_type_[KNIGHT] | by_type_[PAWN]);
   if (second_group & MateCheckSourceBB[king_square_[Them]][MC_UNION][Us])

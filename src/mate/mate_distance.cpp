@@ -4,8 +4,9 @@
 
 namespace Mate {
 
+// open: the neighbours open_neighbours() leaves, the only ones a check can pass through.
 template <Color Us>
-Move16 MateSearch<Us>::distance_checks() const {
+Move16 MateSearch<Us>::distance_checks(const Bitboard& open) const {
   const Bitboard& near = KingEffectBB[k];
 
   const Bitboard free_sq = near.and_not(theirs);
@@ -22,8 +23,7 @@ Move16 MateSearch<Us>::distance_checks() const {
     }
     return uncovered <= 3;
   };
-  const Bitboard empty_near = near.and_not(occ);
-  const uint8_t front_dir   = Us == Black ? 16 : 8;
+  const uint8_t front_dir = Us == Black ? 16 : 8;
 
   // A slider dropped on s mates when every free neighbour is covered by our
   // other pieces or by its own line.
@@ -32,9 +32,9 @@ Move16 MateSearch<Us>::distance_checks() const {
     return free_sq.and_not(cover | line).empty();
   };
 
-  for (Square n : empty_near) {
+  for (Square n : open) {
     const Square s2 = StepBeyond[k][n];
-    if (s2 == SQ_NONE || ours.test(s2)) continue;
+    if (s2 == SQ_NONE || ours.test(s2) || guarded_from_two_steps(n, s2)) continue;
     if (holds_pawns()) {
       if (!defender_pawn_on_file(n)) continue;
       if (pos.piece_on(s2) == make_piece(Them, PAWN) && file_of[s2] == file_of[n]) continue;
@@ -94,7 +94,7 @@ Move16 MateSearch<Us>::distance_checks() const {
   return 0;
 }
 
-template Move16 MateSearch<Black>::distance_checks() const;
-template Move16 MateSearch<White>::distance_checks() const;
+template Move16 MateSearch<Black>::distance_checks(const Bitboard&) const;
+template Move16 MateSearch<White>::distance_checks(const Bitboard&) const;
 
 }  // namespace Mate

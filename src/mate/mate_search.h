@@ -36,7 +36,7 @@ struct MateSearch {
 
   Move16 drops() const;
   Move16 contact_first() const;
-  Move16 distance_checks() const;
+  Move16 distance_checks(const Bitboard& open) const;
   Move16 contact_second() const;
   Move16 double_checks() const;
   Move16 discovered_checks() const;
@@ -77,6 +77,27 @@ struct MateSearch {
     for (Square s : pos.pieces(Us, ROOK_DRAGON) & attackers[ROOK - 1][Us])
       b |= rook_effect(s, occupied);
     return b;
+  }
+
+  // The king's empty neighbours that no unpinned gold or silver of the defender guards: a check
+  // through a guarded one is blocked there. Guards two steps from the king are left out, as the
+  // checker may take one of them; most often no neighbour is left.
+  Bitboard open_neighbours() const {
+    const Bitboard(&guards)[8][2] = NearKingAttackerBB[k];
+    const Bitboard off_ring       = pinned | TwoStepsBB[k];
+    Bitboard guarded;
+    for (Square s : pos.pieces(Them, GOLDS).and_not(off_ring) & guards[GOLD - 1][Them])
+      guarded |= GoldEffectBB[s][Them];
+    for (Square s : pos.pieces(Them, SILVER).and_not(off_ring) & guards[SILVER - 1][Them])
+      guarded |= SilverEffectBB[s][Them];
+    return KingEffectBB[k].and_not(occ | guarded);
+  }
+  // An unpinned gold or silver two steps from the king guards n, other than one on s2, which
+  // the checker takes.
+  bool guarded_from_two_steps(Square n, Square s2) const {
+    const Bitboard on_ring = TwoStepsBB[k].and_not(pinned | SquareBB[s2]);
+    return bool(on_ring & ((pos.pieces(Them, GOLDS) & GoldEffectBB[n][Us]) |
+                           (pos.pieces(Them, SILVER) & SilverEffectBB[n][Us])));
   }
 
   // A move of one of our pinned pieces is legal only along its pin line.

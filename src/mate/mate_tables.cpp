@@ -3,6 +3,7 @@
 Bitboard MateCheckSourceBB[81][MC_SLOT_NB][2];
 Bitboard NearKingAttackerBB[81][8][2];
 int8_t StepBeyond[81][82];
+Bitboard TwoStepsBB[81];
 
 namespace {
 
@@ -112,4 +113,8 @@ void Mate::init_tables() {
       if (file >= 0 && file < 9 && rank >= 0 && rank < 9)
         StepBeyond[from][to] = make_square(file, rank);
     }
+
+  for (Square k = 0; k < 81; ++k)
+    for (Square n : KingEffectBB[k])
+      if (StepBeyond[k][n] != SQ_NONE) TwoStepsBB[k] |= SquareBB[StepBeyond[k][n]];
 }

@@ -27,11 +27,14 @@ extern Bitboard MateCheckSourceBB[81][MC_SLOT_NB][2];
 // [king square][piece type - 1][attacker]: origins from which a piece of that
 // kind attacks a neighbour of the king on the empty board.
 extern Bitboard NearKingAttackerBB[81][8][2];
+// [king square]: the squares two steps from it along the eight lines, from
+// which a slider checks through the neighbour in between.
+extern Bitboard TwoStepsBB[81];
 // [from][to]: the square one step beyond `to` going from `from`, 81 off the
 // board or when the two share no line.
 extern int8_t StepBeyond[81][82];
 
 namespace Mate {
-// Builds MateCheckSourceBB, NearKingAttackerBB and StepBeyond from the effect tables.
+// Builds MateCheckSourceBB, NearKingAttackerBB, StepBeyond and TwoStepsBB from the effect tables.
 void init_tables();
 }  // namespace Mate

@@ -104,6 +104,12 @@ TEST_F(MateTables, StepBeyond) {
   EXPECT_EQ(StepBeyond[sq("9e")][sq("7e")], sq("6e"));
 }
 
+TEST_F(MateTables, TwoStepsRingsCutByTheEdge) {
+  EXPECT_EQ(TwoStepsBB[sq("5e")], squares({"5c", "3c", "3e", "3g", "5g", "7g", "7e", "7c"}));
+  EXPECT_EQ(TwoStepsBB[sq("1a")], squares({"1c", "3c", "3a"}));
+  EXPECT_EQ(TwoStepsBB[sq("5b")], squares({"5d", "3d", "3b", "7b", "7d"}));
+}
+
 TEST_F(MateTables, SilverSourcesOutsideTheZoneIncludeRetreatsFromIt) {
   // Against 5d (rank 4) a Black silver may promote leaving rank 3.
   const Bitboard retreats = squares({"5c", "4b", "6b", "4d", "6d", "3c", "7c"});
