@@ -70,6 +70,18 @@ Move16 MateSearch<Us>::drops() const {
 
 template <Color Us>
 Move16 MateSearch<Us>::contact_first() const {
+  // Sliders whose empty-board reach touches a neighbour, most often none.
+  const Bitboard(&reach)[8][2] = NearKingAttackerBB[k];
+  const Bitboard near_sliders  = (pos.pieces(Us, ROOK_DRAGON) & reach[ROOK - 1][Us]) |
+                                (pos.pieces(Us, BISHOP_HORSE) & reach[BISHOP - 1][Us]) |
+                                (pos.pieces(Us, HDK) & reach[KING - 1][Us]);
+  if (near_sliders)
+    if (Move16 m = slider_contacts(near_sliders)) return m;
+  return lance_contacts();
+}
+
+template <Color Us>
+Move16 MateSearch<Us>::slider_contacts(const Bitboard& near_sliders) const {
   const Bitboard& near         = KingEffectBB[k];
   const Bitboard diagonal_near = BishopStepEffectBB[k] & near;
 
@@ -80,12 +92,7 @@ Move16 MateSearch<Us>::contact_first() const {
                                   : RookStepEffectBB[to] | KingEffectBB[to];
   };
 
-  // Only sliders whose empty-board reach touches a neighbour are looked at, most often none.
-  const Bitboard(&reach)[8][2] = NearKingAttackerBB[k];
-  const Bitboard& rook_reach   = reach[ROOK - 1][Us];
-  const Bitboard& bishop_reach = reach[BISHOP - 1][Us];
-  const Bitboard& king_reach   = reach[KING - 1][Us];
-  for (Square from : pos.pieces(Us, DRAGON) & (rook_reach | king_reach)) {
+  for (Square from : pos.pieces(Us, DRAGON) & near_sliders) {
     const Bitboard occ_v   = occ.and_not(SquareBB[from]);
     const Bitboard targets = (rook_effect(from, occ_v) | KingEffectBB[from]) & near.and_not(ours);
     if (targets.empty()) continue;
@@ -94,7 +101,7 @@ Move16 MateSearch<Us>::contact_first() const {
       if (contact_mates(from, to, dragon_avoid(to, occ_v), occ_v, Q, DEFENDED))
         return board_move(from, to, false);
   }
-  for (Square from : pos.pieces(Us, ROOK) & rook_reach) {
+  for (Square from : pos.pieces(Us, ROOK) & near_sliders) {
     const Bitboard occ_v   = occ.and_not(SquareBB[from]);
     const Bitboard targets = rook_effect(from, occ_v) & near.and_not(ours);
     if (targets.empty()) continue;
@@ -105,7 +112,7 @@ Move16 MateSearch<Us>::contact_first() const {
       if (contact_mates(from, to, avoid, occ_v, Q, ALL)) return board_move(from, to, promote);
     }
   }
-  for (Square from : pos.pieces(Us, HORSE) & (bishop_reach | king_reach)) {
+  for (Square from : pos.pieces(Us, HORSE) & near_sliders) {
     const Bitboard occ_v   = occ.and_not(SquareBB[from]);
     const Bitboard targets = (bishop_effect(from, occ_v) | KingEffectBB[from]) & near.and_not(ours);
     if (targets.empty()) continue;
@@ -115,7 +122,7 @@ Move16 MateSearch<Us>::contact_first() const {
                         DEFENDED | SHORTCUT))
         return board_move(from, to, false);
   }
-  for (Square from : pos.pieces(Us, BISHOP) & bishop_reach) {
+  for (Square from : pos.pieces(Us, BISHOP) & near_sliders) {
     const Bitboard occ_v   = occ.and_not(SquareBB[from]);
     const Bitboard targets = bishop_effect(from, occ_v) & near.and_not(ours);
     if (targets.empty()) continue;
@@ -127,6 +134,11 @@ Move16 MateSearch<Us>::contact_first() const {
       if (contact_mates(from, to, avoid, occ_v, Q, ALL)) return board_move(from, to, promote);
     }
   }
+  return 0;
+}
+
+template <Color Us>
+Move16 MateSearch<Us>::lance_contacts() const {
   const Bitboard& third_rank = Us == Black ? RANK3_BB : RANK7_BB;
   for (Square from : pos.pieces(Us, LANCE) & MateCheckSourceBB[k][MC_LANCE][Us]) {
     const Bitboard occ_v = occ.and_not(SquareBB[from]);

@@ -36,6 +36,8 @@ struct MateSearch {
 
   Move16 drops() const;
   Move16 contact_first() const;
+  Move16 slider_contacts(const Bitboard& near_sliders) const;
+  Move16 lance_contacts() const;
   Move16 distance_checks(const Bitboard& open) const;
   Move16 contact_second() const;
   Move16 double_checks() const;
