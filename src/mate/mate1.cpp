@@ -15,8 +15,6 @@ constexpr Bitboard no_squares;
 
 template <Color Us>
 Move16 MateSearch<Us>::drops() const {
-  // A pawn drop may not mate.
-  if (our_hand <= 0x1f) return 0;
   const Bitboard& near   = KingEffectBB[k];
   const Bitboard empty   = ALL_BB.and_not(occ);
   const Bitboard gold_sq = GoldEffectBB[k][Them] & empty;
@@ -223,7 +221,9 @@ Move16 Position::mate_in_one() const {
   constexpr Color Them = ~Us;
   if (king_square_[Them] == SQ_NONE) return 0;
   const Mate::MateSearch<Us> search(*this);
-  if (Move16 m = search.drops()) return m;
+  // A pawn drop may not mate.
+  if (hand_[Us] > 0x1f)
+    if (Move16 m = search.drops()) return m;
   if (Move16 m = search.contact_first()) return m;
   // Any drop but a pawn could block a distance check.
   if (hand_[Them] < 0x20)

@@ -34,7 +34,7 @@ struct MateSearch {
   const Bitboard own_pinned;  // attacker's pieces pinned against its king
   const Bitboard candidates;  // attacker's pieces whose move may uncover a check
 
-  Move16 drops() const;
+  Move16 drops() const;  // only when we hold a piece other than pawns
   Move16 contact_first() const;
   Move16 slider_contacts(const Bitboard& near_sliders) const;
   Move16 lance_contacts() const;
