@@ -15,23 +15,19 @@ struct MateSearch {
   explicit MateSearch(const Position& p)
       : pos(p),
         k(p.king_square(Them)),
-        b(p.king_square(Us)),
         our_hand(p.hand(Us)),
         their_hand(p.hand(Them)),
         occ(p.pieces()),
         ours(p.by_color(Us)),
         theirs(p.by_color(Them)),
         pinned(p.state()->king_line_blockers[Them] & theirs),
-        own_pinned(p.state()->king_line_blockers[Us] & ours),
         candidates(p.state()->king_line_blockers[Them] & ours) {}
 
   const Position& pos;
   const Square k;  // the defender's king
-  const Square b;  // the attacker's king
   const Hand our_hand, their_hand;
   const Bitboard occ, ours, theirs;
   const Bitboard pinned;      // defender's pieces pinned against its king
-  const Bitboard own_pinned;  // attacker's pieces pinned against its king
   const Bitboard candidates;  // attacker's pieces whose move may uncover a check
 
   Move16 drops() const;  // only when we hold a piece other than pawns
@@ -104,7 +100,8 @@ struct MateSearch {
 
   // A move of one of our pinned pieces is legal only along its pin line.
   bool own_pin_ok(Square from, Square to) const {
-    if (!own_pinned.test(from)) return true;
+    if (!pos.state()->king_line_blockers[Us].test(from)) return true;
+    const Square b = pos.king_square(Us);
     return dir(from, b) != 0 && dir(from, b) == dir(to, b);
   }
 
