@@ -34,17 +34,25 @@ Move16 MateSearch<Us>::distance_checks(const Bitboard& open) const {
 
   for (Square n : open) {
     const Square s2 = StepBeyond[k][n];
-    if (s2 == SQ_NONE || ours.test(s2) || guarded_from_two_steps(n, s2)) continue;
+    if (s2 == SQ_NONE || ours.test(s2)) continue;
+    const uint8_t d       = dir(k, n);
+    const bool diagonal   = d & 0xa5;
+    const bool lance_case = !diagonal && hand_exists(our_hand, LANCE) && d == front_dir;
+    const bool try_drop   = !occ.test(s2) && (diagonal ? hand_exists(our_hand, BISHOP)
+                                                       : lance_case || hand_exists(our_hand, ROOK));
+    // Our sliders on the empty-board lines of s2, rarely any.
+    Bitboard movers = diagonal ? (pos.pieces(Us, BISHOP_HORSE) & BishopStepEffectBB[s2]) |
+                                     (pos.pieces(Us, HORSE) & KingEffectBB[s2])
+                               : (pos.pieces(Us, ROOK_DRAGON) & RookStepEffectBB[s2]) |
+                                     (pos.pieces(Us, DRAGON) & KingEffectBB[s2]);
+    if (d == front_dir) movers |= pos.pieces(Us, LANCE) & LanceStepEffectBB[s2][Them];
+    if (!try_drop && movers.empty()) continue;
+    if (guarded_from_two_steps(n, s2)) continue;
     if (holds_pawns()) {
       if (!defender_pawn_on_file(n)) continue;
       if (pos.piece_on(s2) == make_piece(Them, PAWN) && file_of[s2] == file_of[n]) continue;
     }
-    const uint8_t d       = dir(k, n);
-    const bool diagonal   = d & 0xa5;
-    const bool lance_case = !diagonal && hand_exists(our_hand, LANCE) && d == front_dir;
-    const PieceType pt    = diagonal ? BISHOP : lance_case ? LANCE : ROOK;
-    const bool try_drop   = !occ.test(s2) && (diagonal ? hand_exists(our_hand, BISHOP)
-                                                       : lance_case || hand_exists(our_hand, ROOK));
+    const PieceType pt = diagonal ? BISHOP : lance_case ? LANCE : ROOK;
     auto line_of = [&](Square s) { return diagonal ? BishopStepEffectBB[s] : RookStepEffectBB[s]; };
 
     if (try_drop &&
@@ -61,19 +69,10 @@ Move16 MateSearch<Us>::distance_checks(const Bitboard& open) const {
       }
     }
 
-    // Board moves to s2: the pieces on its empty-board lines (rarely any), then those of them
-    // whose slide arrives; a neighbour of s2 on such a line always arrives.
-    Bitboard movers;
-    if (diagonal) {
-      movers = (pos.pieces(Us, BISHOP_HORSE) & BishopStepEffectBB[s2]) |
-               (pos.pieces(Us, HORSE) & KingEffectBB[s2]);
-      if (movers) movers &= bishop_effect(s2, occ) | KingEffectBB[s2];
-    } else {
-      movers = (pos.pieces(Us, ROOK_DRAGON) & RookStepEffectBB[s2]) |
-               (pos.pieces(Us, DRAGON) & KingEffectBB[s2]);
-      if (d == front_dir) movers |= pos.pieces(Us, LANCE) & LanceStepEffectBB[s2][Them];
-      if (movers) movers &= rook_effect(s2, occ) | KingEffectBB[s2];
-    }
+    // Board moves to s2: the movers whose slide arrives; a neighbour of s2 on such a line
+    // always arrives.
+    if (movers)
+      movers &= (diagonal ? bishop_effect(s2, occ) : rook_effect(s2, occ)) | KingEffectBB[s2];
     for (Square from : movers) {
       if (!own_pin_ok(from, s2)) continue;
       const Bitboard occ_v = occ.and_not(SquareBB[from]);
