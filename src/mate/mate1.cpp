@@ -67,18 +67,6 @@ Move16 MateSearch<Us>::drops() const {
 // ---------------------------------------------------------------- contact moves
 
 template <Color Us>
-Move16 MateSearch<Us>::contact_first() const {
-  // Sliders whose empty-board reach touches a neighbour, most often none.
-  const Bitboard(&reach)[8][2] = NearKingAttackerBB[k];
-  const Bitboard near_sliders  = (pos.pieces(Us, ROOK_DRAGON) & reach[ROOK - 1][Us]) |
-                                (pos.pieces(Us, BISHOP_HORSE) & reach[BISHOP - 1][Us]) |
-                                (pos.pieces(Us, HDK) & reach[KING - 1][Us]);
-  if (near_sliders)
-    if (Move16 m = slider_contacts(near_sliders)) return m;
-  return lance_contacts();
-}
-
-template <Color Us>
 Move16 MateSearch<Us>::slider_contacts(const Bitboard& near_sliders) const {
   const Bitboard& near         = KingEffectBB[k];
   const Bitboard diagonal_near = BishopStepEffectBB[k] & near;
@@ -136,9 +124,9 @@ Move16 MateSearch<Us>::slider_contacts(const Bitboard& near_sliders) const {
 }
 
 template <Color Us>
-Move16 MateSearch<Us>::lance_contacts() const {
+Move16 MateSearch<Us>::lance_contacts(const Bitboard& near_lances) const {
   const Bitboard& third_rank = Us == Black ? RANK3_BB : RANK7_BB;
-  for (Square from : pos.pieces(Us, LANCE) & MateCheckSourceBB[k][MC_LANCE][Us]) {
+  for (Square from : near_lances) {
     const Bitboard occ_v = occ.and_not(SquareBB[from]);
     for (Square to : lance_effect(Us, from, occ_v) & GoldEffectBB[k][Them].and_not(ours)) {
       const bool promote    = EnemyField[Us].test(to);
@@ -224,7 +212,10 @@ Move16 Position::mate_in_one() const {
   // A pawn drop may not mate.
   if (hand_[Us] > 0x1f)
     if (Move16 m = search.drops()) return m;
-  if (Move16 m = search.contact_first()) return m;
+  if (const Bitboard sliders = search.near_sliders())
+    if (Move16 m = search.slider_contacts(sliders)) return m;
+  if (const Bitboard lances = search.near_lances())
+    if (Move16 m = search.lance_contacts(lances)) return m;
   // Any drop but a pawn could block a distance check.
   if (hand_[Them] < 0x20)
     if (const Bitboard open = search.open_neighbours())

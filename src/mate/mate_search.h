@@ -31,9 +31,8 @@ struct MateSearch {
   const Bitboard candidates;  // attacker's pieces whose move may uncover a check
 
   Move16 drops() const;  // only when we hold a piece other than pawns
-  Move16 contact_first() const;
   Move16 slider_contacts(const Bitboard& near_sliders) const;
-  Move16 lance_contacts() const;
+  Move16 lance_contacts(const Bitboard& near_lances) const;
   Move16 distance_checks(const Bitboard& open) const;
   Move16 contact_second() const;
   Move16 double_checks() const;
@@ -75,6 +74,18 @@ struct MateSearch {
     for (Square s : pos.pieces(Us, ROOK_DRAGON) & attackers[ROOK - 1][Us])
       b |= rook_effect(s, occupied);
     return b;
+  }
+
+  // Our sliders whose empty-board reach touches a neighbour of the king, most often none.
+  Bitboard near_sliders() const {
+    const Bitboard(&reach)[8][2] = NearKingAttackerBB[k];
+    return (pos.pieces(Us, ROOK_DRAGON) & reach[ROOK - 1][Us]) |
+           (pos.pieces(Us, BISHOP_HORSE) & reach[BISHOP - 1][Us]) |
+           (pos.pieces(Us, HDK) & reach[KING - 1][Us]);
+  }
+  // Our lances that may move next to the king.
+  Bitboard near_lances() const {
+    return pos.pieces(Us, LANCE) & MateCheckSourceBB[k][MC_LANCE][Us];
   }
 
   // The king's empty neighbours that no unpinned gold or silver of the defender guards: a check
