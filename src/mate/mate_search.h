@@ -1,6 +1,7 @@
 // The working values of one mate-in-one call and the tests its phases share.
 // Each phase is a member; the phases live in mate1.cpp (drops and contact
-// moves), mate_distance.cpp and mate_discovered.cpp. Internal to src/mate/.
+// moves of step pieces), mate_contact.cpp (contact moves of sliders and
+// lances), mate_distance.cpp and mate_discovered.cpp. Internal to src/mate/.
 #pragma once
 
 #include "board/position.h"
