@@ -94,11 +94,11 @@ struct MateSearch {
   // checker may take one of them; most often no neighbour is left.
   Bitboard open_neighbours() const {
     const Bitboard(&guards)[8][2] = NearKingAttackerBB[k];
-    const Bitboard off_ring       = pinned | TwoStepsBB[k];
+    const Bitboard free_guards    = theirs.and_not(pinned | TwoStepsBB[k]);
     Bitboard guarded;
-    for (Square s : pos.pieces(Them, GOLDS).and_not(off_ring) & guards[GOLD - 1][Them])
+    for (Square s : free_guards& pos.by_type(GOLDS) & guards[GOLD - 1][Them])
       guarded |= GoldEffectBB[s][Them];
-    for (Square s : pos.pieces(Them, SILVER).and_not(off_ring) & guards[SILVER - 1][Them])
+    for (Square s : free_guards& pos.by_type(SILVER) & guards[SILVER - 1][Them])
       guarded |= SilverEffectBB[s][Them];
     return KingEffectBB[k].and_not(occ | guarded);
   }
