@@ -146,10 +146,10 @@ Move16 Position::mate_in_one() const {
   if (hand_[Them] < 0x20)
     if (const Bitboard open = search.open_neighbours())
       if (Move16 m = search.distance_checks(open)) return m;
-  const Bitboard second_group =
-      by_color_[Us] & (by_type_[GOLDS] | by_type_[SILVER] | by_type_[KNIGHT] | by_type_[PAWN]);
-  if (second_group & MateCheckSourceBB[king_square_[Them]][MC_UNION][Us])
-    if (Move16 m = search.contact_second()) return m;
+  // Most often none of our pieces stands close enough for the step pieces' contact checks.
+  if (const Bitboard close = search.ours & MateCheckSourceBB[search.k][MC_UNION][Us])
+    if (close & (by_type_[GOLDS] | by_type_[SILVER] | by_type_[KNIGHT] | by_type_[PAWN]))
+      if (Move16 m = search.contact_second()) return m;
   if (search.candidates.empty()) return 0;
   if (Move16 m = search.double_checks()) return m;
   if (hand_[Them] > 0x1f) return 0;
