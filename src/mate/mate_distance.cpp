@@ -4,9 +4,18 @@
 
 namespace Mate {
 
-// open: the neighbours open_neighbours() leaves, the only ones a check can pass through.
+// open: the neighbours open_neighbours() leaves. Most of them fail the quick tests of
+// lane_open(), so the closer look runs only for those that pass.
 template <Color Us>
 Move16 MateSearch<Us>::distance_checks(const Bitboard& open) const {
+  Bitboard lanes;
+  for (Square n : open)
+    if (lane_open(n)) lanes |= SquareBB[n];
+  return lanes ? distance_mates(lanes) : 0;
+}
+
+template <Color Us>
+Move16 MateSearch<Us>::distance_mates(const Bitboard& lanes) const {
   const Bitboard& near = KingEffectBB[k];
 
   const Bitboard free_sq = near.and_not(theirs);
@@ -23,8 +32,6 @@ Move16 MateSearch<Us>::distance_checks(const Bitboard& open) const {
     }
     return uncovered <= 3;
   };
-  const uint8_t front_dir = Us == Black ? 16 : 8;
-
   // A slider dropped on s mates when every free neighbour is covered by our
   // other pieces or by its own line.
   auto drop_covers = [&](Square s, const Bitboard& line) {
@@ -32,27 +39,14 @@ Move16 MateSearch<Us>::distance_checks(const Bitboard& open) const {
     return free_sq.and_not(cover | line).empty();
   };
 
-  for (Square n : open) {
-    const Square s2 = StepBeyond[k][n];
-    if (s2 == SQ_NONE || ours.test(s2)) continue;
+  for (Square n : lanes) {
+    const Square s2       = StepBeyond[k][n];
     const uint8_t d       = dir(k, n);
-    const bool diagonal   = d & 0xa5;
-    const bool lance_case = !diagonal && hand_exists(our_hand, LANCE) && d == front_dir;
-    const bool try_drop   = !occ.test(s2) && (diagonal ? hand_exists(our_hand, BISHOP)
-                                                       : lance_case || hand_exists(our_hand, ROOK));
-    // Our sliders on the empty-board lines of s2, rarely any.
-    Bitboard movers = diagonal ? (pos.pieces(Us, BISHOP_HORSE) & BishopStepEffectBB[s2]) |
-                                     (pos.pieces(Us, HORSE) & KingEffectBB[s2])
-                               : (pos.pieces(Us, ROOK_DRAGON) & RookStepEffectBB[s2]) |
-                                     (pos.pieces(Us, DRAGON) & KingEffectBB[s2]);
-    if (d == front_dir) movers |= pos.pieces(Us, LANCE) & LanceStepEffectBB[s2][Them];
-    if (!try_drop && movers.empty()) continue;
-    if (guarded_from_two_steps(n, s2)) continue;
-    if (holds_pawns()) {
-      if (!defender_pawn_on_file(n)) continue;
-      if (pos.piece_on(s2) == make_piece(Them, PAWN) && file_of[s2] == file_of[n]) continue;
-    }
-    const PieceType pt = diagonal ? BISHOP : lance_case ? LANCE : ROOK;
+    const bool diagonal   = is_diagonal(d);
+    const bool lance_case = lance_drop(d);
+    const bool try_drop   = slider_drop(s2, d);
+    Bitboard movers       = line_movers(s2, d);
+    const PieceType pt    = diagonal ? BISHOP : lance_case ? LANCE : ROOK;
     auto line_of = [&](Square s) { return diagonal ? BishopStepEffectBB[s] : RookStepEffectBB[s]; };
 
     if (try_drop &&
@@ -93,6 +87,8 @@ Move16 MateSearch<Us>::distance_checks(const Bitboard& open) const {
   return 0;
 }
 
+template Move16 MateSearch<Black>::distance_mates(const Bitboard&) const;
+template Move16 MateSearch<White>::distance_mates(const Bitboard&) const;
 template Move16 MateSearch<Black>::distance_checks(const Bitboard&) const;
 template Move16 MateSearch<White>::distance_checks(const Bitboard&) const;
 

@@ -35,6 +35,7 @@ struct MateSearch {
   Move16 slider_contacts(const Bitboard& near_sliders) const;
   Move16 lance_contacts(const Bitboard& near_lances) const;
   Move16 distance_checks(const Bitboard& open) const;
+  Move16 distance_mates(const Bitboard& lanes) const;
   Move16 contact_second() const;
   Move16 double_checks() const;
   Move16 discovered_checks() const;
@@ -101,6 +102,41 @@ struct MateSearch {
     for (Square s : free_guards& pos.by_type(SILVER) & guards[SILVER - 1][Them])
       guarded |= SilverEffectBB[s][Them];
     return KingEffectBB[k].and_not(occ | guarded);
+  }
+  static constexpr uint8_t front_dir = Us == Black ? 16 : 8;  // from the king towards us
+  static bool is_diagonal(uint8_t d) { return d & 0xa5; }
+  // A lance dropped in front of the king checks along its file.
+  bool lance_drop(uint8_t d) const { return d == front_dir && hand_exists(our_hand, LANCE); }
+  // A slider we hold may be dropped on s2 to check along d from there.
+  bool slider_drop(Square s2, uint8_t d) const {
+    return !occ.test(s2) && (is_diagonal(d) ? hand_exists(our_hand, BISHOP)
+                                            : lance_drop(d) || hand_exists(our_hand, ROOK));
+  }
+  // Our sliders on the empty-board lines of s2 that could check along d from there, rarely any.
+  Bitboard line_movers(Square s2, uint8_t d) const {
+    if (is_diagonal(d))
+      return (pos.pieces(Us, BISHOP_HORSE) & BishopStepEffectBB[s2]) |
+             (pos.pieces(Us, HORSE) & KingEffectBB[s2]);
+    Bitboard movers = (pos.pieces(Us, ROOK_DRAGON) & RookStepEffectBB[s2]) |
+                      (pos.pieces(Us, DRAGON) & KingEffectBB[s2]);
+    if (d == front_dir) movers |= pos.pieces(Us, LANCE) & LanceStepEffectBB[s2][Them];
+    return movers;
+  }
+  // A slider may get to s2, the square beyond the open neighbour n, and none of the defender's
+  // answers known before looking closer stops its check through n.
+  bool lane_open(Square n) const {
+    const Square s2 = StepBeyond[k][n];
+    if (s2 == SQ_NONE || ours.test(s2)) return false;
+    const uint8_t d = dir(k, n);
+    if (!slider_drop(s2, d) && line_movers(s2, d).empty()) return false;
+    if (guarded_from_two_steps(n, s2)) return false;
+    // The defender could block with a pawn dropped on n unless one of its pawns holds that
+    // file, and taking that very pawn on s2 frees the file again.
+    if (holds_pawns()) {
+      if (!defender_pawn_on_file(n)) return false;
+      if (pos.piece_on(s2) == make_piece(Them, PAWN) && file_of[s2] == file_of[n]) return false;
+    }
+    return true;
   }
   // An unpinned gold or silver two steps from the king guards n, other than one on s2, which
   // the checker takes.
