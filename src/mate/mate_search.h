@@ -97,15 +97,16 @@ struct MateSearch {
     const Bitboard(&guards)[8][2] = NearKingAttackerBB[k];
     const Bitboard free_guards    = theirs.and_not(pinned | TwoStepsBB[k]);
     Bitboard guarded;
-    for (Square s : free_guards& pos.by_type(GOLDS) & guards[GOLD - 1][Them])
+    for (Square s : pos.by_type(GOLDS) & free_guards & guards[GOLD - 1][Them])
       guarded |= GoldEffectBB[s][Them];
-    for (Square s : free_guards& pos.by_type(SILVER) & guards[SILVER - 1][Them])
+    for (Square s : pos.by_type(SILVER) & free_guards & guards[SILVER - 1][Them])
       guarded |= SilverEffectBB[s][Them];
     return KingEffectBB[k].and_not(occ | guarded);
   }
+
   static constexpr uint8_t front_dir = Us == Black ? 16 : 8;  // from the king towards us
   static bool is_diagonal(uint8_t d) { return d & 0xa5; }
-  // A lance dropped in front of the king checks along its file.
+  // We hold a lance, and d leads from the king towards us: one dropped that way checks.
   bool lance_drop(uint8_t d) const { return d == front_dir && hand_exists(our_hand, LANCE); }
   // A slider we hold may be dropped on s2 to check along d from there.
   bool slider_drop(Square s2, uint8_t d) const {
