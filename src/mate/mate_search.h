@@ -60,6 +60,8 @@ struct MateSearch {
   Bitboard step_cover() const {
     const Bitboard(&attackers)[8][2] = NearKingAttackerBB[k];
     Bitboard b                       = pos.pieces(Us, PAWN).template shift_forward<Us>();
+    // Golds and silvers reach a neighbour only from where a king does; most often none is there.
+    if ((ours & (attackers[KING - 1][Us] | attackers[KNIGHT - 1][Us])).empty()) return b;
     for (Square s : pos.pieces(Us, KNIGHT) & attackers[KNIGHT - 1][Us]) b |= KnightEffectBB[s][Us];
     for (Square s : pos.pieces(Us, SILVER) & attackers[SILVER - 1][Us]) b |= SilverEffectBB[s][Us];
     for (Square s : pos.pieces(Us, GOLDS) & attackers[GOLD - 1][Us]) b |= GoldEffectBB[s][Us];

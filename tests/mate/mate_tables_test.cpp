@@ -83,6 +83,15 @@ TEST_F(MateTables, EveryEntryLeavesOutTheKingSquareAndUnionIsItsSlots) {
     }
 }
 
+TEST_F(MateTables, GoldAndSilverReachLiesInTheKingReach) {
+  for (Square k = 0; k < 81; ++k)
+    for (Color c : {Black, White}) {
+      const Bitboard(&reach)[8][2] = NearKingAttackerBB[k];
+      EXPECT_TRUE(reach[GOLD - 1][c].and_not(reach[KING - 1][c]).empty());
+      EXPECT_TRUE(reach[SILVER - 1][c].and_not(reach[KING - 1][c]).empty());
+    }
+}
+
 TEST_F(MateTables, CornerKingsHaveSmallerNeighbourhoods) {
   // Three neighbours: a king steps onto at most their own neighbourhoods.
   const Bitboard corner = NearKingAttackerBB[sq("1a")][KING - 1][Black];
