@@ -17,7 +17,6 @@ struct MateSearch {
       : pos(p),
         k(p.king_square(Them)),
         our_hand(p.hand(Us)),
-        their_hand(p.hand(Them)),
         occ(p.pieces()),
         ours(p.by_color(Us)),
         theirs(p.by_color(Them)),
@@ -26,7 +25,7 @@ struct MateSearch {
 
   const Position& pos;
   const Square k;  // the defender's king
-  const Hand our_hand, their_hand;
+  const Hand our_hand;
   const Bitboard occ, ours, theirs;
   const Bitboard pinned;      // defender's pieces pinned against its king
   const Bitboard candidates;  // attacker's pieces whose move may uncover a check
@@ -49,7 +48,7 @@ struct MateSearch {
   bool can_promote(Square from, Square to) const {
     return EnemyField[Us].test(from) || EnemyField[Us].test(to);
   }
-  bool holds_pawns() const { return hand_exists(their_hand, PAWN); }
+  bool holds_pawns() const { return hand_exists(pos.hand(Them), PAWN); }
   // A defender's pawn on the file of s: a pawn can then not be dropped there.
   bool defender_pawn_on_file(Square s) const {
     return bool(pos.pieces(Them, PAWN) & FILE_BB[file_of[s]]);
