@@ -100,7 +100,6 @@ void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
     k += piece_square_keys[to][pc];
     h -= hand_piece_keys[Us][t];
     new_state->captured = NO_PIECE;
-    update_composites();
     new_state->checkers = gives_check ? SquareBB[to] : ZERO_BB;
   } else {
     const Square from = move_from(m);
@@ -109,17 +108,16 @@ void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
     const Piece cap = board_[to];
     if (cap) {
       hand_[Us] += hand_unit[hand_type_of(cap)];
-      remove_piece(to, cap);
       k -= piece_square_keys[to][cap];
       h += hand_piece_keys[Us][hand_type_of(cap)];
       delta += Eval::CapturePieceValue[cap];
     }
     new_state->captured = cap;
-    remove_piece(from, p0);
-    put_piece(to, pc);
+    board_[from]        = NO_PIECE;
+    board_[to]          = pc;
+    xor_board_move(from, to, p0, pc, cap);
     if (type_of(p0) == KING) king_square_[Us] = to;
     k += piece_square_keys[to][pc] - piece_square_keys[from][p0];
-    update_composites();
 
     if (gives_check) {
       Bitboard checkers = SquareBB[to] & old->checking_squares[type_of(pc)];
@@ -174,15 +172,12 @@ void Position::unmake_move(Move m) {
     const Square from = move_from(m);
     const Piece p0    = is_promotion(m) ? pc ^ PROMOTE : pc;
     const Piece cap   = st_->captured;
-    remove_piece(to, pc);
-    if (cap) {
-      put_piece(to, cap);
-      hand_[C] -= hand_unit[hand_type_of(cap)];
-    }
-    put_piece(from, p0);
+    if (cap) hand_[C] -= hand_unit[hand_type_of(cap)];
+    board_[from] = p0;
+    board_[to]   = cap;
+    xor_board_move(from, to, p0, pc, cap);
     if (type_of(p0) == KING) king_square_[C] = from;
   }
-  update_composites();
   side_to_move_ = C;
   --game_ply_;
   st_ = st_->previous;

@@ -170,6 +170,8 @@ class Position {
   void set_checking_squares(PositionState* st) const;
   void put_piece(Square sq, Piece pc);
   void remove_piece(Square sq, Piece pc);
+  void xor_piece(Piece pc, const Bitboard& b);
+  void xor_board_move(Square from, Square to, Piece p0, Piece pc, Piece cap);
   void update_composites();
 
   Bitboard by_color_[2];
@@ -264,21 +266,64 @@ inline void Position::set_checking_squares(PositionState* st) const {
   st->checking_squares[DRAGON]     = rook | KingEffectBB[eksq];
 }
 
+// Bits of the by-type sets each piece type belongs to: its own and the composites.
+constexpr uint32_t type_sets_of[16] = {
+    0,
+    1u << PAWN,
+    1u << LANCE,
+    1u << KNIGHT,
+    1u << SILVER | 1u << SILVER_HDK,
+    1u << BISHOP | 1u << BISHOP_HORSE,
+    1u << ROOK | 1u << ROOK_DRAGON,
+    1u << GOLD | 1u << GOLDS | 1u << GOLDS_HDK,
+    1u << KING | 1u << HDK | 1u << SILVER_HDK | 1u << GOLDS_HDK,
+    1u << PRO_PAWN | 1u << GOLDS | 1u << GOLDS_HDK,
+    1u << PRO_LANCE | 1u << GOLDS | 1u << GOLDS_HDK,
+    1u << PRO_KNIGHT | 1u << GOLDS | 1u << GOLDS_HDK,
+    1u << PRO_SILVER | 1u << GOLDS | 1u << GOLDS_HDK,
+    1u << HORSE | 1u << HDK | 1u << BISHOP_HORSE | 1u << SILVER_HDK | 1u << GOLDS_HDK,
+    1u << DRAGON | 1u << HDK | 1u << ROOK_DRAGON | 1u << SILVER_HDK | 1u << GOLDS_HDK,
+    0};
+
+// Toggles b in the colour set and every by-type set of pc except the occupancy;
+// only the sets of the piece's type are touched, not a rebuild of all composites.
+inline void Position::xor_piece(Piece pc, const Bitboard& b) {
+  by_color_[color_of(pc)] ^= b;
+  for (uint32_t sets = type_sets_of[type_of(pc)]; sets; sets &= sets - 1)
+    by_type_[__builtin_ctz(sets)] ^= b;
+}
+
 inline void Position::put_piece(Square sq, Piece pc) {
   board_[sq] = pc;
-  by_color_[color_of(pc)] ^= SquareBB[sq];
   by_type_[0] ^= SquareBB[sq];
-  by_type_[type_of(pc)] ^= SquareBB[sq];
+  xor_piece(pc, SquareBB[sq]);
 }
 
 inline void Position::remove_piece(Square sq, Piece pc) {
   board_[sq] = NO_PIECE;
-  by_color_[color_of(pc)] ^= SquareBB[sq];
   by_type_[0] ^= SquareBB[sq];
-  by_type_[type_of(pc)] ^= SquareBB[sq];
+  xor_piece(pc, SquareBB[sq]);
 }
 
-// The composite sets are rebuilt from the plain ones after every change.
+// The square sets a board move of p0 (pc on arrival, cap taken) changes; being
+// toggles, the same call undoes it.
+inline void Position::xor_board_move(Square from, Square to, Piece p0, Piece pc, Piece cap) {
+  const Bitboard& from_bb = SquareBB[from];
+  const Bitboard& to_bb   = SquareBB[to];
+  if (cap)
+    xor_piece(cap, to_bb);
+  else
+    by_type_[0] ^= to_bb;
+  by_type_[0] ^= from_bb;
+  if (p0 == pc) {
+    xor_piece(pc, from_bb ^ to_bb);
+  } else {
+    xor_piece(p0, from_bb);
+    xor_piece(pc, to_bb);
+  }
+}
+
+// The composite sets rebuilt from the plain ones, for a board set up piece by piece.
 inline void Position::update_composites() {
   by_type_[GOLDS] = by_type_[GOLD] | by_type_[PRO_PAWN] | by_type_[PRO_LANCE] |
                     by_type_[PRO_KNIGHT] | by_type_[PRO_SILVER];
