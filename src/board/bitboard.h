@@ -297,6 +297,44 @@ inline Bitboard effect_of_piece(Piece pc, Square sq, const Bitboard& occ) {
 // The squares strictly between a and b (empty unless aligned with a gap).
 inline const Bitboard& between_bb(Square a, Square b) { return BetweenBB[BetweenIndex[a][b]]; }
 
+// effect_of_piece(pc, from, occ).test(to) for the piece types 1..14, without
+// building the effect: a slider reaches a square of its empty-board rays when
+// nothing stands between.
+inline bool piece_reaches(Piece pc, Square from, Square to, const Bitboard& occ) {
+  const Color c = color_of(pc);
+  const Bitboard* rays;
+  switch (type_of(pc)) {
+    case PAWN:
+      return PawnEffectBB[from][c].test(to);
+    case KNIGHT:
+      return KnightEffectBB[from][c].test(to);
+    case SILVER:
+      return SilverEffectBB[from][c].test(to);
+    case KING:
+      return KingEffectBB[from].test(to);
+    case LANCE:
+      rays = &LanceStepEffectBB[from][c];
+      break;
+    case BISHOP:
+      rays = &BishopStepEffectBB[from];
+      break;
+    case ROOK:
+      rays = &RookStepEffectBB[from];
+      break;
+    case HORSE:
+      if (KingEffectBB[from].test(to)) return true;
+      rays = &BishopStepEffectBB[from];
+      break;
+    case DRAGON:
+      if (KingEffectBB[from].test(to)) return true;
+      rays = &RookStepEffectBB[from];
+      break;
+    default:  // gold and the promoted minor pieces
+      return GoldEffectBB[from][c].test(to);
+  }
+  return rays->test(to) && (between_bb(from, to) & occ).empty();
+}
+
 // True when b and c lie on the same ray seen from a.
 inline bool on_same_ray(Square a, Square b, Square c) {
   return Effect8::direc_table[a][b] && Effect8::direc_table[a][b] == Effect8::direc_table[a][c];

@@ -135,7 +135,7 @@ bool Position::pseudo_legal(Move m) const {
   if (from >= SQUARE_NB) return false;
   const Piece pc = board_[from];
   if (pc == NO_PIECE || color_of(pc) != us) return false;
-  if (!effect_of_piece(pc, from, by_type_[0]).and_not(by_color_[us]).test(to)) return false;
+  if (by_color_[us].test(to) || !piece_reaches(pc, from, to, by_type_[0])) return false;
   const PieceType pt = type_of(pc);
   const bool in_zone = EnemyField[us].test(from) || EnemyField[us].test(to);
   if (is_promotion(m)) {

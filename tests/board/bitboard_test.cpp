@@ -177,6 +177,20 @@ TEST_F(BitboardTables, EffectOfPieceForEveryCode) {
       }
 }
 
+TEST_F(BitboardTables, PieceReachesAgreesWithEffectOfPiece) {
+  const std::vector<Bitboard> occupancies = random_occupancies(20);
+  for (Square from = 0; from < 81; ++from)
+    for (const Bitboard& occ : occupancies)
+      for (Color c : {Black, White})
+        for (PieceType t = PAWN; t <= DRAGON; ++t) {
+          const Piece pc        = make_piece(c, t);
+          const Bitboard effect = effect_of_piece(pc, from, occ);
+          for (Square to = 0; to < 81; ++to)
+            ASSERT_EQ(piece_reaches(pc, from, to, occ), effect.test(to))
+                << "piece " << pc << " from " << from << " to " << to;
+        }
+}
+
 TEST_F(BitboardTables, DirectionsBetweenAndLinesMatchReference) {
   const int df[8] = {-1, -1, -1, 0, 0, 1, 1, 1}, dr[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
   int pairs = 0;
