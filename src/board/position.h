@@ -38,24 +38,36 @@ constexpr char SFEN_MATSURI[] =
 enum EnteringKingRule : int32_t { EKR_NONE, EKR_CSA24, EKR_CSA27, EKR_TRY };
 
 // The record of one position in a game or search line; owned by its caller and
-// kept in place while the position refers to it.
+// kept in place while the position refers to it. A new record starts with zero
+// counters and keys, but its square sets stay unset: set_from_sfen, derive_state
+// and make_move fill all of them, and a search node need not clear them first.
 struct PositionState {
-  int32_t plies_since_null_move;
+  PositionState() {}
+
+  int32_t plies_since_null_move = 0;
   // [c]: 2 x the consecutive checking moves of c ending with its latest move.
-  int32_t checking_run[2];
-  Bitboard checkers;
+  int32_t checking_run[2] = {};
+  union {
+    Bitboard checkers;
+  };
   // [c]: lone pieces (either colour) between king c and an enemy slider's ray.
-  Bitboard king_line_blockers[2];
+  union {
+    Bitboard king_line_blockers[2];
+  };
   // [c]: the enemy sliders behind those blockers that belong to c.
-  Bitboard pinners[2];
+  union {
+    Bitboard pinners[2];
+  };
   // By piece type: squares from which the side to move would check.
-  Bitboard checking_squares[16];
-  Hand hand;  // the side to move's hand
-  Piece captured;
-  int32_t material;  // from Black's point of view
-  HashKey board_key;
-  HashKey hand_key;
-  PositionState* previous;
+  union {
+    Bitboard checking_squares[16];
+  };
+  Hand hand               = 0;  // the side to move's hand
+  Piece captured          = NO_PIECE;
+  int32_t material        = 0;  // from Black's point of view
+  HashKey board_key       = 0;
+  HashKey hand_key        = 0;
+  PositionState* previous = nullptr;
 
   HashKey key() const { return board_key + hand_key; }
 };
@@ -250,6 +262,7 @@ inline void Position::set_checking_squares(PositionState* st) const {
   const Bitboard bishop            = bishop_effect(eksq, occ);
   const Bitboard rook              = rook_effect(eksq, occ);
   const Bitboard gold              = GoldEffectBB[eksq][them];
+  st->checking_squares[0]          = ZERO_BB;
   st->checking_squares[PAWN]       = PawnEffectBB[eksq][them];
   st->checking_squares[LANCE]      = rook & LanceStepEffectBB[eksq][them];
   st->checking_squares[KNIGHT]     = KnightEffectBB[eksq][them];
@@ -264,6 +277,7 @@ inline void Position::set_checking_squares(PositionState* st) const {
   st->checking_squares[PRO_SILVER] = gold;
   st->checking_squares[HORSE]      = bishop | KingEffectBB[eksq];
   st->checking_squares[DRAGON]     = rook | KingEffectBB[eksq];
+  st->checking_squares[15]         = ZERO_BB;
 }
 
 // Bits of the by-type sets each piece type belongs to: its own and the composites.
