@@ -72,6 +72,29 @@ const char* side_text(const Position& pos) {
 
 // ---------------------------------------------------------------- make and unmake
 
+namespace {
+
+// The effect of a slider on sq along the line of direction bit dir, both ways.
+// Kept out of line: discovered checks are rare, and inlined its table lookups
+// crowd the registers of every move.
+ENGINE_NOINLINE Bitboard line_effect(Square sq, uint8_t dir, const Bitboard& occ) {
+  switch (dir) {
+    case 4:
+    case 32:
+      return bishop_effect_diagonal(1, sq, occ);
+    case 2:
+    case 64:
+      return rook_rank_effect(sq, occ);
+    case 1:
+    case 128:
+      return bishop_effect_diagonal(0, sq, occ);
+    default:
+      return rook_file_effect(sq, occ);
+  }
+}
+
+}  // namespace
+
 template <Color Us>
 void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
   constexpr Color Them = ~Us;
@@ -125,26 +148,7 @@ void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
       const uint8_t dir = Effect8::direc_table[from][eksq];
       if (old->king_line_blockers[Them].test(from) && dir != Effect8::direc_table[to][eksq]) {
         // The slider behind from along the line to the king is the only piece of ours it meets.
-        const Bitboard& occ = by_type_[0];
-        Bitboard line;
-        switch (dir) {
-          case 4:
-          case 32:
-            line = bishop_effect_diagonal(1, from, occ);
-            break;
-          case 2:
-          case 64:
-            line = rook_rank_effect(from, occ);
-            break;
-          case 1:
-          case 128:
-            line = bishop_effect_diagonal(0, from, occ);
-            break;
-          default:
-            line = rook_file_effect(from, occ);
-            break;
-        }
-        checkers |= line & by_color_[Us];
+        checkers |= line_effect(from, dir, by_type_[0]) & by_color_[Us];
       }
       new_state->checkers = checkers;
     } else {

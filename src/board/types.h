@@ -7,6 +7,9 @@
 #include <iosfwd>
 #include <string>
 
+// Keeps a rarely taken branch out of a hot caller (GCC and Clang, any target).
+#define ENGINE_NOINLINE __attribute__((noinline))
+
 // ---------------------------------------------------------------- squares
 
 // file * 9 + rank; file 0..8 stands for files 1..9, rank 0..8 for ranks a..i.
