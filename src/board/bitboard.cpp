@@ -80,18 +80,21 @@ Bitboard occupancy_of_subset(const Bitboard& mask, uint64_t i) {
 
 // A multiplier that maps every subset of the mask to a distinct n-bit number
 // (n = mask size). Drawn from a fixed seed, so every run finds the same ones.
+// The subsets are merged into words once, and each candidate marks the numbers
+// it reaches with its own stamp, so no candidate pays for more than its test.
 uint64_t find_magic(const Bitboard& mask, int n, XorshiftRandom& rng) {
   if (n == 0) return 0;
-  const uint64_t word = mask.merge();
-  for (;;) {
+  const uint64_t count = 1ULL << n;
+  uint64_t words[128];
+  for (uint64_t i = 0; i < count; ++i) words[i] = occupancy_of_subset(mask, i).merge();
+  uint32_t stamp_of[128] = {};
+  for (uint32_t stamp = 1;; ++stamp) {
     const uint64_t magic = rng.next() & rng.next() & rng.next();
-    bool used[128]       = {};
     bool ok              = true;
-    for (uint64_t i = 0; ok && i < (1ULL << n); ++i) {
-      const Bitboard occ   = occupancy_of_subset(mask, i);
-      const uint64_t index = (((occ.p[0] | occ.p[1]) & word) * magic) >> (64 - n);
-      ok                   = !used[index];
-      used[index]          = true;
+    for (uint64_t i = 0; ok && i < count; ++i) {
+      const uint64_t index = (words[i] * magic) >> (64 - n);
+      ok                   = stamp_of[index] != stamp;
+      stamp_of[index]      = stamp;
     }
     if (ok) return magic;
   }
