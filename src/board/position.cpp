@@ -162,7 +162,10 @@ void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
   new_state->board_key          = k;
   new_state->hand_key           = h;
   new_state->hand               = hand_[Them];
-  update_check_info(new_state);
+  const Square from             = is_drop(m) ? to : move_from(m);
+  update_king_lines(Black, new_state, old, from, to);
+  update_king_lines(White, new_state, old, from, to);
+  set_checking_squares(new_state);
 }
 
 template <Color C>

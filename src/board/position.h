@@ -180,9 +180,11 @@ class Position {
   template <bool All>
   bool pseudo_legal(Move m) const;
   void set_checking_squares(PositionState* st) const;
+  void update_king_lines(Color c, PositionState* st, const PositionState* old, Square from,
+                         Square to) const;
   void put_piece(Square sq, Piece pc);
   void remove_piece(Square sq, Piece pc);
-  void xor_piece(Piece pc, const Bitboard& b);
+  void xor_piece(Piece pc, Bitboard b);
   void xor_board_move(Square from, Square to, Piece p0, Piece pc, Piece cap);
   void update_composites();
 
@@ -301,7 +303,9 @@ constexpr uint32_t type_sets_of[16] = {
 
 // Toggles b in the colour set and every by-type set of pc except the occupancy;
 // only the sets of the piece's type are touched, not a rebuild of all composites.
-inline void Position::xor_piece(Piece pc, const Bitboard& b) {
+// b comes by value: a reference into a table could alias the sets, and every
+// store would reload it.
+inline void Position::xor_piece(Piece pc, Bitboard b) {
   by_color_[color_of(pc)] ^= b;
   for (uint32_t sets = type_sets_of[type_of(pc)]; sets; sets &= sets - 1)
     by_type_[__builtin_ctz(sets)] ^= b;
@@ -346,6 +350,20 @@ inline void Position::update_composites() {
   by_type_[ROOK_DRAGON]  = by_type_[ROOK] | by_type_[DRAGON];
   by_type_[SILVER_HDK]   = by_type_[SILVER] | by_type_[HDK];
   by_type_[GOLDS_HDK]    = by_type_[GOLDS] | by_type_[HDK];
+}
+
+// After a move from `from` to `to` (from == to for a drop): the blockers and pinners
+// of king c are those of old unless the move touched a line through the king or
+// moved it, since only the sliders and pieces on those lines take part.
+inline void Position::update_king_lines(Color c, PositionState* st, const PositionState* old,
+                                        Square from, Square to) const {
+  const Square k = king_square_[c];
+  if (k == to || Effect8::direc_table[k][from] || Effect8::direc_table[k][to]) {
+    st->king_line_blockers[c] = line_blockers(~c, k, st->pinners[c]);
+  } else {
+    st->king_line_blockers[c] = old->king_line_blockers[c];
+    st->pinners[c]            = old->pinners[c];
+  }
 }
 
 inline void Position::update_check_info(PositionState* st) const {
