@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 #include "board/bitboard.h"
 #include "board/types.h"
@@ -185,6 +186,10 @@ class Position {
   void put_piece(Square sq, Piece pc);
   void remove_piece(Square sq, Piece pc);
   void xor_piece(Piece pc, Bitboard b);
+  template <uint32_t Sets>
+  void xor_sets(Bitboard b);
+  template <PieceType... T>
+  void xor_type_sets(PieceType pt, Bitboard b, std::integer_sequence<PieceType, T...>);
   void xor_board_move(Square from, Square to, Piece p0, Piece pc, Piece cap);
   void update_composites();
 
@@ -301,14 +306,30 @@ constexpr uint32_t type_sets_of[16] = {
     1u << DRAGON | 1u << HDK | 1u << ROOK_DRAGON | 1u << SILVER_HDK | 1u << GOLDS_HDK,
     0};
 
+// Toggles b in the by-type sets of the mask Sets, unrolled at compile time.
+template <uint32_t Sets>
+inline void Position::xor_sets(Bitboard b) {
+  if constexpr (Sets != 0) {
+    by_type_[__builtin_ctz(Sets)] ^= b;
+    xor_sets<(Sets & (Sets - 1))>(b);
+  }
+}
+
+// The unrolled toggle of each piece type T behind one comparison chain, which
+// the compiler makes a single indexed jump.
+template <PieceType... T>
+inline void Position::xor_type_sets(PieceType pt, Bitboard b,
+                                    std::integer_sequence<PieceType, T...>) {
+  (void)((pt == T && (xor_sets<type_sets_of[T]>(b), true)) || ...);
+}
+
 // Toggles b in the colour set and every by-type set of pc except the occupancy;
 // only the sets of the piece's type are touched, not a rebuild of all composites.
 // b comes by value: a reference into a table could alias the sets, and every
 // store would reload it.
 inline void Position::xor_piece(Piece pc, Bitboard b) {
   by_color_[color_of(pc)] ^= b;
-  for (uint32_t sets = type_sets_of[type_of(pc)]; sets; sets &= sets - 1)
-    by_type_[__builtin_ctz(sets)] ^= b;
+  xor_type_sets(type_of(pc), b, std::make_integer_sequence<PieceType, 15>());
 }
 
 inline void Position::put_piece(Square sq, Piece pc) {
