@@ -135,18 +135,19 @@ bool Position::pseudo_legal(Move m) const {
   if (from >= SQUARE_NB) return false;
   const Piece pc = board_[from];
   if (pc == NO_PIECE || color_of(pc) != us) return false;
+  // The cheap word comparison first: most refused moves fail it.
+  if ((m >> 16) != Move(is_promotion(m) ? pc + PROMOTE : pc)) return false;
   if (by_color_[us].test(to) || !piece_reaches(pc, from, to, by_type_[0])) return false;
   const PieceType pt = type_of(pc);
-  const bool in_zone = EnemyField[us].test(from) || EnemyField[us].test(to);
+  auto in_zone       = [&] { return EnemyField[us].test(from) || EnemyField[us].test(to); };
   if (is_promotion(m)) {
-    if (!can_promote(pc) || (m >> 16) != Move(pc + PROMOTE) || !in_zone) return false;
+    if (!can_promote(pc) || !in_zone()) return false;
   } else {
-    if ((m >> 16) != Move(pc)) return false;
     if (pt == KNIGHT && to_rank <= 1) return false;
     if (All) {
       if ((pt == PAWN || pt == LANCE) && to_rank == 0) return false;
     } else {
-      if ((pt == BISHOP || pt == ROOK) && in_zone) return false;
+      if ((pt == BISHOP || pt == ROOK) && in_zone()) return false;
       if (pt == LANCE && to_rank <= 1) return false;
       if (pt == PAWN && EnemyField[us].test(to)) return false;
     }
