@@ -347,15 +347,17 @@ inline void Position::remove_piece(Square sq, Piece pc) {
 // The square sets a board move of p0 (pc on arrival, cap taken) changes; being
 // toggles, the same call undoes it.
 inline void Position::xor_board_move(Square from, Square to, Piece p0, Piece pc, Piece cap) {
-  const Bitboard& from_bb = SquareBB[from];
-  const Bitboard& to_bb   = SquareBB[to];
-  if (cap)
+  const Bitboard from_bb = SquareBB[from];
+  const Bitboard to_bb   = SquareBB[to];
+  const Bitboard both    = from_bb ^ to_bb;
+  if (cap) {
     xor_piece(cap, to_bb);
-  else
-    by_type_[0] ^= to_bb;
-  by_type_[0] ^= from_bb;
+    by_type_[0] ^= from_bb;
+  } else {
+    by_type_[0] ^= both;
+  }
   if (p0 == pc) {
-    xor_piece(pc, from_bb ^ to_bb);
+    xor_piece(pc, both);
   } else {
     xor_piece(p0, from_bb);
     xor_piece(pc, to_bb);
