@@ -269,6 +269,7 @@ inline void Position::set_checking_squares(PositionState* st) const {
   const Bitboard bishop            = bishop_effect(eksq, occ);
   const Bitboard rook              = rook_effect(eksq, occ);
   const Bitboard gold              = GoldEffectBB[eksq][them];
+  const Bitboard king              = KingEffectBB[eksq];
   st->checking_squares[0]          = ZERO_BB;
   st->checking_squares[PAWN]       = PawnEffectBB[eksq][them];
   st->checking_squares[LANCE]      = rook & LanceStepEffectBB[eksq][them];
@@ -282,8 +283,8 @@ inline void Position::set_checking_squares(PositionState* st) const {
   st->checking_squares[PRO_LANCE]  = gold;
   st->checking_squares[PRO_KNIGHT] = gold;
   st->checking_squares[PRO_SILVER] = gold;
-  st->checking_squares[HORSE]      = bishop | KingEffectBB[eksq];
-  st->checking_squares[DRAGON]     = rook | KingEffectBB[eksq];
+  st->checking_squares[HORSE]      = bishop | king;
+  st->checking_squares[DRAGON]     = rook | king;
   st->checking_squares[15]         = ZERO_BB;
 }
 
