@@ -334,15 +334,17 @@ inline void Position::xor_piece(Piece pc, Bitboard b) {
 }
 
 inline void Position::put_piece(Square sq, Piece pc) {
-  board_[sq] = pc;
-  by_type_[0] ^= SquareBB[sq];
-  xor_piece(pc, SquareBB[sq]);
+  const Bitboard b = SquareBB[sq];
+  board_[sq]       = pc;
+  by_type_[0] ^= b;
+  xor_piece(pc, b);
 }
 
 inline void Position::remove_piece(Square sq, Piece pc) {
-  board_[sq] = NO_PIECE;
-  by_type_[0] ^= SquareBB[sq];
-  xor_piece(pc, SquareBB[sq]);
+  const Bitboard b = SquareBB[sq];
+  board_[sq]       = NO_PIECE;
+  by_type_[0] ^= b;
+  xor_piece(pc, b);
 }
 
 // The square sets a board move of p0 (pc on arrival, cap taken) changes; being
