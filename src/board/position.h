@@ -349,7 +349,8 @@ inline void Position::remove_piece(Square sq, Piece pc) {
 
 // The square sets a board move of p0 (pc on arrival, cap taken) changes; being
 // toggles, the same call undoes it.
-inline void Position::xor_board_move(Square from, Square to, Piece p0, Piece pc, Piece cap) {
+ENGINE_FORCE_INLINE void Position::xor_board_move(Square from, Square to, Piece p0, Piece pc,
+                                                  Piece cap) {
   const Bitboard from_bb = SquareBB[from];
   const Bitboard to_bb   = SquareBB[to];
   const Bitboard both    = from_bb ^ to_bb;

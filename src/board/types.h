@@ -7,8 +7,11 @@
 #include <iosfwd>
 #include <string>
 
-// Keeps a rarely taken branch out of a hot caller (GCC and Clang, any target).
+// Inlining the compiler's size limits would decide otherwise on the hottest
+// paths (GCC and Clang, any target): rare branches kept out of their caller,
+// small steps of make and unmake kept in.
 #define ENGINE_NOINLINE __attribute__((noinline))
+#define ENGINE_FORCE_INLINE inline __attribute__((always_inline))
 
 // ---------------------------------------------------------------- squares
 
