@@ -233,7 +233,7 @@ inline bool Position::move_gives_check(Move m) const {
          Effect8::direc_table[from][eksq] != Effect8::direc_table[to][eksq];
 }
 
-inline bool Position::is_legal_move(Move m) const {
+ENGINE_FORCE_INLINE bool Position::is_legal_move(Move m) const {
   if (is_drop(m)) return true;
   const Color us    = side_to_move_;
   const Square from = move_from(m);

@@ -9,7 +9,7 @@
 
 // Inlining the compiler's size limits would decide otherwise on the hottest
 // paths (GCC and Clang, any target): rare branches kept out of their caller,
-// small steps of make and unmake kept in.
+// small per-move steps kept in.
 #define ENGINE_NOINLINE __attribute__((noinline))
 #define ENGINE_FORCE_INLINE inline __attribute__((always_inline))
 
