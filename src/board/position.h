@@ -180,6 +180,8 @@ class Position {
 
   template <bool All>
   bool pseudo_legal(Move m) const;
+  // declaration_move once the king stands in the enemy camp.
+  Move declaration_in_camp(int entering_king_rule) const;
   void set_checking_squares(PositionState* st) const;
   void update_king_lines(Color c, PositionState* st, const PositionState* old, Square from,
                          Square to) const;
@@ -220,6 +222,15 @@ inline Bitboard Position::attackers_of_square(Color c, Square sq, const Bitboard
           (by_type_[BISHOP_HORSE] & bishop_effect(sq, occ)) |
           ((by_type_[ROOK_DRAGON] | (by_type_[LANCE] & LanceStepEffectBB[sq][t])) &
            rook_effect(sq, occ)));
+}
+
+// Asked at every node: the common answer, a rule off or a king outside the enemy
+// camp (the try square and its neighbours lie in it too), needs no call.
+inline Move Position::declaration_move(int entering_king_rule) const {
+  if (entering_king_rule == EKR_NONE ||
+      !EnemyField[side_to_move_].test(king_square_[side_to_move_]))
+    return move_none;
+  return declaration_in_camp(entering_king_rule);
 }
 
 inline bool Position::move_gives_check(Move m) const {

@@ -185,10 +185,9 @@ RepetitionState Position::repetition_state(int max_plies) const {
   return rep_none;
 }
 
-Move Position::declaration_move(int entering_king_rule) const {
+Move Position::declaration_in_camp(int entering_king_rule) const {
   const Color us = side_to_move_, them = ~us;
   const Square ksq = king_square_[us];
-  if (entering_king_rule == EKR_NONE || ksq == SQ_NONE) return move_none;
 
   if (entering_king_rule == EKR_TRY) {
     const Square target = us == Black ? 36 : 44;
@@ -198,7 +197,7 @@ Move Position::declaration_move(int entering_king_rule) const {
   }
 
   const Bitboard& zone = EnemyField[us];
-  if (!zone.test(ksq) || in_check()) return move_none;
+  if (in_check()) return move_none;
   const Bitboard ours_in_zone = by_color_[us] & zone;
   const int n                 = ours_in_zone.popcount();
   if (n < 11) return move_none;
