@@ -72,24 +72,25 @@ struct Bitboard {
                       : Bitboard((p[0] << 1) & 0x7FFFFFFFFFFFFFFFULL, p[1] << 1);
   }
 
-  // Ascending square order: `for (Square sq : bb)`.
+  // Ascending square order: `for (Square sq : bb)`. The word in hand is emptied
+  // first and half 1 taken up after it, so a step asks about one word only.
   struct End {};
   struct Iterator {
-    uint64_t q[2];
-    Square operator*() const {
-      return q[0] ? Square(__builtin_ctzll(q[0])) : Square(__builtin_ctzll(q[1]) + 63);
-    }
+    uint64_t word, rest;
+    Square base;
+    Square operator*() const { return Square(__builtin_ctzll(word)) + base; }
     Iterator& operator++() {
-      if (q[0])
-        q[0] &= q[0] - 1;
-      else
-        q[1] &= q[1] - 1;
+      word &= word - 1;
+      if (!word) {
+        word = rest;
+        rest = 0;
+        base = 63;
+      }
       return *this;
     }
-    // The loop only ever compares with the end, the empty set: one test of both words.
-    bool operator!=(End) const { return (q[0] | q[1]) != 0; }
+    bool operator!=(End) const { return word != 0; }
   };
-  Iterator begin() const { return {{p[0], p[1]}}; }
+  Iterator begin() const { return p[0] ? Iterator{p[0], p[1], 0} : Iterator{p[1], 0, 63}; }
   End end() const { return {}; }
 };
 
