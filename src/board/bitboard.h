@@ -18,8 +18,9 @@ struct Bitboard {
   constexpr bool empty() const { return merge() == 0; }
   constexpr explicit operator bool() const { return !empty(); }
   int popcount() const { return __builtin_popcountll(p[0]) + __builtin_popcountll(p[1]); }
+  // One combined test instead of three branches.
   bool more_than_one() const {
-    return (p[0] & (p[0] - 1)) || (p[1] & (p[1] - 1)) || (p[0] && p[1]);
+    return ((p[0] & (p[0] - 1)) | (p[1] & (p[1] - 1)) | uint64_t((p[0] != 0) & (p[1] != 0))) != 0;
   }
   bool exactly_one() const { return !empty() && !more_than_one(); }
 
