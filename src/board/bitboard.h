@@ -145,12 +145,13 @@ constexpr Bitboard ForwardRanksBB[2][9] = {
 constexpr Bitboard EnemyField[2] = {Bitboard(0x01C0E070381C0E07ULL, 0xE07ULL),
                                     Bitboard(0x70381C0E070381C0ULL, 0x381C0ULL)};
 
-// Bit of a square's file's rank-index-1 square within its half; entry 81 is 0.
+// Bit of a square's file's rank-index-1 square within its half; entry 81 is 1,
+// a harmless shift, as the rank-9 row of the file table it meets is empty.
 constexpr int8_t Slide[82] = {1,  1,  1,  1,  1,  1,  1,  1,  1,  10, 10, 10, 10, 10, 10, 10, 10,
                               10, 19, 19, 19, 19, 19, 19, 19, 19, 19, 28, 28, 28, 28, 28, 28, 28,
                               28, 28, 37, 37, 37, 37, 37, 37, 37, 37, 37, 46, 46, 46, 46, 46, 46,
                               46, 46, 46, 55, 55, 55, 55, 55, 55, 55, 55, 55, 1,  1,  1,  1,  1,
-                              1,  1,  1,  1,  10, 10, 10, 10, 10, 10, 10, 10, 10, 0};
+                              1,  1,  1,  1,  10, 10, 10, 10, 10, 10, 10, 10, 10, 1};
 
 // ---------------------------------------------------------------- effect tables
 // All filled by init_bitboard_tables; every entry for square 81 stays empty.
@@ -230,9 +231,12 @@ inline Bitboard bishop_effect(Square sq, const Bitboard& occ) {
 }
 
 inline Bitboard rook_file_effect(Square sq, const Bitboard& occ) {
-  int half   = sq >= 63;
-  uint64_t p = RookFileEffect[rank_of[sq]][(occ.p[half] >> Slide[sq]) & 0x7F];
-  return half ? Bitboard(0, p << (9 * file_of[sq] - 63)) : Bitboard(p << (9 * file_of[sq]), 0);
+  const int half  = sq >= 63;
+  const int slide = Slide[sq];
+  // The file's rank-0 square sits one bit below its rank-1 square: the table's
+  // file-1 pattern moves there by slide - 1.
+  const uint64_t p = RookFileEffect[rank_of[sq]][(occ.p[half] >> slide) & 0x7F] << (slide - 1);
+  return half ? Bitboard(0, p) : Bitboard(p, 0);
 }
 
 inline Bitboard rook_rank_effect(Square sq, const Bitboard& occ) {
