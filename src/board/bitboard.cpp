@@ -6,10 +6,7 @@
 
 Bitboard SquareBB[82];
 uint8_t Effect8::direc_table[82][82];
-Bitboard BishopEffectMask[2][82];
-int32_t BishopEffectIndex[2][82];
-uint64_t BishopMagic[2][82];
-int32_t BishopShift[2][82];
+DiagonalSlide BishopSlides[2][82];
 Bitboard BishopEffect[2][BISHOP_EFFECT_SIZE + 1];
 uint64_t RookFileEffect[10][128];
 Bitboard RookRankEffect[10][128];
@@ -109,21 +106,22 @@ void init_bishop_tables() {
     for (Square sq = 0; sq < 81; ++sq) {
       const Bitboard mask =
           (slide(sq, lines[d][0], ZERO_BB) | slide(sq, lines[d][1], ZERO_BB)) & inner;
-      const int n              = mask.popcount();
-      BishopEffectMask[d][sq]  = mask;
-      BishopEffectIndex[d][sq] = total;
-      BishopMagic[d][sq]       = find_magic(mask, n, rng);
+      const int n         = mask.popcount();
+      DiagonalSlide& diag = BishopSlides[d][sq];
+      diag.mask           = mask;
+      diag.index          = total;
+      diag.magic          = find_magic(mask, n, rng);
       // With no mask square the product is 0; a shift of 63 keeps it defined.
-      BishopShift[d][sq] = n ? 64 - n : 63;
+      diag.shift = n ? 64 - n : 63;
       for (uint64_t i = 0; i < (1ULL << n); ++i) {
         const Bitboard occ = occupancy_of_subset(mask, i);
-        BishopEffect[d][total + bishop_subset_index(d, sq, occ)] =
+        BishopEffect[d][total + bishop_subset_index(diag, occ)] =
             slide(sq, lines[d][0], occ) | slide(sq, lines[d][1], occ);
       }
       total += int32_t(1) << n;
     }
-    BishopEffectIndex[d][81] = total;
-    BishopShift[d][81]       = 63;
+    BishopSlides[d][81].index = total;
+    BishopSlides[d][81].shift = 63;
   }
 }
 

@@ -168,10 +168,14 @@ extern uint8_t direc_table[82][82];
 constexpr int32_t direction_line_index[8] = {0, 1, 2, 3, 3, 2, 1, 0};
 
 constexpr int BISHOP_EFFECT_SIZE = 1856;
-extern Bitboard BishopEffectMask[2][82];
-extern int32_t BishopEffectIndex[2][82];
-extern uint64_t BishopMagic[2][82];
-extern int32_t BishopShift[2][82];
+// What the slide of one square along one diagonal looks up, side by side.
+struct DiagonalSlide {
+  Bitboard mask;   // the diagonal's inner squares, whose occupancy matters
+  uint64_t magic;  // maps each occupancy under the mask to a distinct number
+  int32_t shift;   // 64 - mask size
+  int32_t index;   // the square's first entry in BishopEffect[d]
+};
+extern DiagonalSlide BishopSlides[2][82];
 extern Bitboard BishopEffect[2][BISHOP_EFFECT_SIZE + 1];
 extern uint64_t RookFileEffect[10][128];
 extern Bitboard RookRankEffect[10][128];
@@ -215,15 +219,15 @@ void init_bitboard_tables();
 // Slide along diagonal d (0: step 10, 1: step 8) of sq. The occupancy under the
 // mask is mapped to its subset number by a multiply and shift found at start-up
 // to be one-to-one; the table is built through this same mapping.
-inline uint64_t bishop_subset_index(int d, Square sq, const Bitboard& occ) {
-  const Bitboard& mask = BishopEffectMask[d][sq];
+inline uint64_t bishop_subset_index(const DiagonalSlide& slide, const Bitboard& occ) {
   // Inner squares of half 1 sit in bits 1..7, where half 0 has none: one word suffices.
-  const uint64_t word = (occ.p[0] & mask.p[0]) | (occ.p[1] & mask.p[1]);
-  return (word * BishopMagic[d][sq]) >> BishopShift[d][sq];
+  const uint64_t word = (occ.p[0] & slide.mask.p[0]) | (occ.p[1] & slide.mask.p[1]);
+  return (word * slide.magic) >> slide.shift;
 }
 
 inline Bitboard bishop_effect_diagonal(int d, Square sq, const Bitboard& occ) {
-  return BishopEffect[d][BishopEffectIndex[d][sq] + bishop_subset_index(d, sq, occ)];
+  const DiagonalSlide& slide = BishopSlides[d][sq];
+  return BishopEffect[d][slide.index + bishop_subset_index(slide, occ)];
 }
 
 inline Bitboard bishop_effect(Square sq, const Bitboard& occ) {
