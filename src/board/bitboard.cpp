@@ -6,7 +6,7 @@
 
 Bitboard SquareBB[82];
 uint8_t Effect8::direc_table[82][82];
-DiagonalSlide BishopSlides[2][82];
+DiagonalSlide BishopSlides[82][2];
 Bitboard BishopEffect[2][BISHOP_EFFECT_SIZE + 1];
 uint64_t RookFileEffect[10][128];
 Bitboard RookRankEffect[10][128];
@@ -107,7 +107,7 @@ void init_bishop_tables() {
       const Bitboard mask =
           (slide(sq, lines[d][0], ZERO_BB) | slide(sq, lines[d][1], ZERO_BB)) & inner;
       const int n         = mask.popcount();
-      DiagonalSlide& diag = BishopSlides[d][sq];
+      DiagonalSlide& diag = BishopSlides[sq][d];
       diag.mask           = mask;
       diag.index          = total;
       diag.magic          = find_magic(mask, n, rng);
@@ -120,8 +120,8 @@ void init_bishop_tables() {
       }
       total += int32_t(1) << n;
     }
-    BishopSlides[d][81].index = total;
-    BishopSlides[d][81].shift = 63;
+    BishopSlides[81][d].index = total;
+    BishopSlides[81][d].shift = 63;
   }
 }
 

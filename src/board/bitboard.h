@@ -175,7 +175,8 @@ struct DiagonalSlide {
   int32_t shift;   // 64 - mask size
   int32_t index;   // the square's first entry in BishopEffect[d]
 };
-extern DiagonalSlide BishopSlides[2][82];
+// [sq][d]: both diagonals of a square in one place.
+extern DiagonalSlide BishopSlides[82][2];
 extern Bitboard BishopEffect[2][BISHOP_EFFECT_SIZE + 1];
 extern uint64_t RookFileEffect[10][128];
 extern Bitboard RookRankEffect[10][128];
@@ -226,7 +227,7 @@ inline uint64_t bishop_subset_index(const DiagonalSlide& slide, const Bitboard& 
 }
 
 inline Bitboard bishop_effect_diagonal(int d, Square sq, const Bitboard& occ) {
-  const DiagonalSlide& slide = BishopSlides[d][sq];
+  const DiagonalSlide& slide = BishopSlides[sq][d];
   return BishopEffect[d][slide.index + bishop_subset_index(slide, occ)];
 }
 

@@ -97,7 +97,7 @@ TEST_F(BitboardTables, SlidersMatchRayWalkOnEverySquareAndManyOccupancies) {
 TEST_F(BitboardTables, BishopTableEveryMaskSubset) {
   for (int d = 0; d < 2; ++d)
     for (Square sq = 0; sq < 81; ++sq) {
-      const Bitboard mask               = BishopSlides[d][sq].mask;
+      const Bitboard mask               = BishopSlides[sq][d].mask;
       const std::vector<Square> squares = squares_of(mask);
       for (uint32_t i = 0; i < (1u << squares.size()); ++i) {
         Bitboard occ;
@@ -106,8 +106,8 @@ TEST_F(BitboardTables, BishopTableEveryMaskSubset) {
         ASSERT_EQ(bishop_effect(sq, occ), ref_bishop(sq, occ)) << "square " << sq;
       }
     }
-  EXPECT_EQ(BishopSlides[0][81].index, 1856);
-  EXPECT_EQ(BishopSlides[1][81].index, 1856);
+  EXPECT_EQ(BishopSlides[81][0].index, 1856);
+  EXPECT_EQ(BishopSlides[81][1].index, 1856);
 }
 
 TEST_F(BitboardTables, StepTablesMatchReference) {
