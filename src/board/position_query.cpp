@@ -143,13 +143,25 @@ bool Position::pseudo_legal(Move m) const {
   if (is_promotion(m)) {
     if (!can_promote(pc) || !in_zone()) return false;
   } else {
-    if (pt == KNIGHT && to_rank <= 1) return false;
-    if (All) {
-      if ((pt == PAWN || pt == LANCE) && to_rank == 0) return false;
-    } else {
-      if ((pt == BISHOP || pt == ROOK) && in_zone()) return false;
-      if (pt == LANCE && to_rank <= 1) return false;
-      if (pt == PAWN && EnemyField[us].test(to)) return false;
+    // Where a piece may stay unpromoted: where it can move again, and for the normal
+    // generators not where they always promote (pawn, bishop, rook in the zone, lance
+    // on the second rank).
+    switch (pt) {
+      case PAWN:
+        if (All ? to_rank == 0 : EnemyField[us].test(to)) return false;
+        break;
+      case LANCE:
+        if (All ? to_rank == 0 : to_rank <= 1) return false;
+        break;
+      case KNIGHT:
+        if (to_rank <= 1) return false;
+        break;
+      case BISHOP:
+      case ROOK:
+        if (!All && in_zone()) return false;
+        break;
+      default:
+        break;
     }
   }
   // The king's own safety is the legality test's question.
