@@ -180,6 +180,9 @@ class Position {
 
   template <bool All>
   bool pseudo_legal(Move m) const;
+  // The drop half of pseudo_legal, for a destination known to be a square; kept
+  // apart, as drops are the rare case there.
+  bool drop_pseudo_legal(Move m) const;
   // declaration_move once the king stands in the enemy camp.
   Move declaration_in_camp(int entering_king_rule) const;
   void set_checking_squares(PositionState* st) const;

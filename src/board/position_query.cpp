@@ -104,32 +104,38 @@ Move Position::move_from_move16(Move16 m16) const {
   return m | Move(board_[from] + (is_promotion(m) ? PROMOTE : 0)) << 16;
 }
 
+bool Position::drop_pseudo_legal(Move m) const {
+  const Color us           = side_to_move_;
+  const Square to          = move_to(m);
+  const Bitboard& checkers = st_->checkers;
+  const int to_rank        = relative_rank(us, to);
+  const PieceType t        = move_dropped_type(m);
+  if (is_promotion(m) || t < PAWN || t > GOLD) return false;
+  if ((m >> 16) != Move(make_piece(us, t)) || board_[to] != NO_PIECE) return false;
+  if (!hand_exists(hand_[us], t)) return false;
+  // A dropped piece must be able to move again.
+  if ((t == PAWN || t == LANCE) && to_rank == 0) return false;
+  if (t == KNIGHT && to_rank <= 1) return false;
+  if (checkers) {
+    if (checkers.more_than_one() || !between_bb(checkers.lsb(), king_square_[us]).test(to))
+      return false;
+  }
+  if (t == PAWN) {
+    if (pieces(us, PAWN) & FILE_BB[file_of[to]]) return false;
+    if (PawnEffectBB[to][us].test(king_square_[~us]) && !pawn_drop_not_mate(to)) return false;
+  }
+  return true;
+}
+
 template <bool All>
 bool Position::pseudo_legal(Move m) const {
   const Color us  = side_to_move_;
   const Square to = move_to(m);
   if (to >= SQUARE_NB) return false;
+  if (is_drop(m)) return drop_pseudo_legal(m);
   const Bitboard& checkers = st_->checkers;
   const Square ksq         = king_square_[us];
   const int to_rank        = relative_rank(us, to);
-
-  if (is_drop(m)) {
-    const PieceType t = move_dropped_type(m);
-    if (is_promotion(m) || t < PAWN || t > GOLD) return false;
-    if ((m >> 16) != Move(make_piece(us, t)) || board_[to] != NO_PIECE) return false;
-    if (!hand_exists(hand_[us], t)) return false;
-    // A dropped piece must be able to move again.
-    if ((t == PAWN || t == LANCE) && to_rank == 0) return false;
-    if (t == KNIGHT && to_rank <= 1) return false;
-    if (checkers) {
-      if (checkers.more_than_one() || !between_bb(checkers.lsb(), ksq).test(to)) return false;
-    }
-    if (t == PAWN) {
-      if (pieces(us, PAWN) & FILE_BB[file_of[to]]) return false;
-      if (PawnEffectBB[to][us].test(king_square_[~us]) && !pawn_drop_not_mate(to)) return false;
-    }
-    return true;
-  }
 
   const Square from = move_from(m);
   if (from >= SQUARE_NB) return false;
