@@ -6,10 +6,7 @@
 
 Bitboard SquareBB[82];
 uint8_t Effect8::direc_table[82][82];
-Bitboard BishopEffectMask[2][82];
-int32_t BishopEffectIndex[2][82];
-uint64_t BishopMagic[2][82];
-int32_t BishopShift[2][82];
+DiagonalSlide BishopSlides[82][2];
 Bitboard BishopEffect[2][BISHOP_EFFECT_SIZE + 1];
 uint64_t RookFileEffect[10][128];
 Bitboard RookRankEffect[10][128];
@@ -80,18 +77,21 @@ Bitboard occupancy_of_subset(const Bitboard& mask, uint64_t i) {
 
 // A multiplier that maps every subset of the mask to a distinct n-bit number
 // (n = mask size). Drawn from a fixed seed, so every run finds the same ones.
+// The subsets are merged into words once, and each candidate marks the numbers
+// it reaches with its own stamp, so no candidate pays for more than its test.
 uint64_t find_magic(const Bitboard& mask, int n, XorshiftRandom& rng) {
   if (n == 0) return 0;
-  const uint64_t word = mask.merge();
-  for (;;) {
+  const uint64_t count = 1ULL << n;
+  uint64_t words[128];
+  for (uint64_t i = 0; i < count; ++i) words[i] = occupancy_of_subset(mask, i).merge();
+  uint32_t stamp_of[128] = {};
+  for (uint32_t stamp = 1;; ++stamp) {
     const uint64_t magic = rng.next() & rng.next() & rng.next();
-    bool used[128]       = {};
     bool ok              = true;
-    for (uint64_t i = 0; ok && i < (1ULL << n); ++i) {
-      const Bitboard occ   = occupancy_of_subset(mask, i);
-      const uint64_t index = (((occ.p[0] | occ.p[1]) & word) * magic) >> (64 - n);
-      ok                   = !used[index];
-      used[index]          = true;
+    for (uint64_t i = 0; ok && i < count; ++i) {
+      const uint64_t index = (words[i] * magic) >> (64 - n);
+      ok                   = stamp_of[index] != stamp;
+      stamp_of[index]      = stamp;
     }
     if (ok) return magic;
   }
@@ -106,21 +106,22 @@ void init_bishop_tables() {
     for (Square sq = 0; sq < 81; ++sq) {
       const Bitboard mask =
           (slide(sq, lines[d][0], ZERO_BB) | slide(sq, lines[d][1], ZERO_BB)) & inner;
-      const int n              = mask.popcount();
-      BishopEffectMask[d][sq]  = mask;
-      BishopEffectIndex[d][sq] = total;
-      BishopMagic[d][sq]       = find_magic(mask, n, rng);
+      const int n         = mask.popcount();
+      DiagonalSlide& diag = BishopSlides[sq][d];
+      diag.mask           = mask;
+      diag.index          = total;
+      diag.magic          = find_magic(mask, n, rng);
       // With no mask square the product is 0; a shift of 63 keeps it defined.
-      BishopShift[d][sq] = n ? 64 - n : 63;
+      diag.shift = n ? 64 - n : 63;
       for (uint64_t i = 0; i < (1ULL << n); ++i) {
         const Bitboard occ = occupancy_of_subset(mask, i);
-        BishopEffect[d][total + bishop_subset_index(d, sq, occ)] =
+        BishopEffect[d][total + bishop_subset_index(diag, occ)] =
             slide(sq, lines[d][0], occ) | slide(sq, lines[d][1], occ);
       }
       total += int32_t(1) << n;
     }
-    BishopEffectIndex[d][81] = total;
-    BishopShift[d][81]       = 63;
+    BishopSlides[81][d].index = total;
+    BishopSlides[81][d].shift = 63;
   }
 }
 

@@ -18,8 +18,9 @@ struct Bitboard {
   constexpr bool empty() const { return merge() == 0; }
   constexpr explicit operator bool() const { return !empty(); }
   int popcount() const { return __builtin_popcountll(p[0]) + __builtin_popcountll(p[1]); }
+  // One combined test instead of three branches.
   bool more_than_one() const {
-    return (p[0] & (p[0] - 1)) || (p[1] & (p[1] - 1)) || (p[0] && p[1]);
+    return ((p[0] & (p[0] - 1)) | (p[1] & (p[1] - 1)) | uint64_t((p[0] != 0) & (p[1] != 0))) != 0;
   }
   bool exactly_one() const { return !empty() && !more_than_one(); }
 
@@ -72,24 +73,25 @@ struct Bitboard {
                       : Bitboard((p[0] << 1) & 0x7FFFFFFFFFFFFFFFULL, p[1] << 1);
   }
 
-  // Ascending square order: `for (Square sq : bb)`.
+  // Ascending square order: `for (Square sq : bb)`. The word in hand is emptied
+  // first and half 1 taken up after it, so a step asks about one word only.
   struct End {};
   struct Iterator {
-    uint64_t q[2];
-    Square operator*() const {
-      return q[0] ? Square(__builtin_ctzll(q[0])) : Square(__builtin_ctzll(q[1]) + 63);
-    }
+    uint64_t word, rest;
+    Square base;
+    Square operator*() const { return Square(__builtin_ctzll(word)) + base; }
     Iterator& operator++() {
-      if (q[0])
-        q[0] &= q[0] - 1;
-      else
-        q[1] &= q[1] - 1;
+      word &= word - 1;
+      if (!word) {
+        word = rest;
+        rest = 0;
+        base = 63;
+      }
       return *this;
     }
-    // The loop only ever compares with the end, the empty set: one test of both words.
-    bool operator!=(End) const { return (q[0] | q[1]) != 0; }
+    bool operator!=(End) const { return word != 0; }
   };
-  Iterator begin() const { return {{p[0], p[1]}}; }
+  Iterator begin() const { return p[0] ? Iterator{p[0], p[1], 0} : Iterator{p[1], 0, 63}; }
   End end() const { return {}; }
 };
 
@@ -143,12 +145,13 @@ constexpr Bitboard ForwardRanksBB[2][9] = {
 constexpr Bitboard EnemyField[2] = {Bitboard(0x01C0E070381C0E07ULL, 0xE07ULL),
                                     Bitboard(0x70381C0E070381C0ULL, 0x381C0ULL)};
 
-// Bit of a square's file's rank-index-1 square within its half; entry 81 is 0.
+// Bit of a square's file's rank-index-1 square within its half; entry 81 is 1,
+// a harmless shift, as the rank-9 row of the file table it meets is empty.
 constexpr int8_t Slide[82] = {1,  1,  1,  1,  1,  1,  1,  1,  1,  10, 10, 10, 10, 10, 10, 10, 10,
                               10, 19, 19, 19, 19, 19, 19, 19, 19, 19, 28, 28, 28, 28, 28, 28, 28,
                               28, 28, 37, 37, 37, 37, 37, 37, 37, 37, 37, 46, 46, 46, 46, 46, 46,
                               46, 46, 46, 55, 55, 55, 55, 55, 55, 55, 55, 55, 1,  1,  1,  1,  1,
-                              1,  1,  1,  1,  10, 10, 10, 10, 10, 10, 10, 10, 10, 0};
+                              1,  1,  1,  1,  10, 10, 10, 10, 10, 10, 10, 10, 10, 1};
 
 // ---------------------------------------------------------------- effect tables
 // All filled by init_bitboard_tables; every entry for square 81 stays empty.
@@ -165,10 +168,15 @@ extern uint8_t direc_table[82][82];
 constexpr int32_t direction_line_index[8] = {0, 1, 2, 3, 3, 2, 1, 0};
 
 constexpr int BISHOP_EFFECT_SIZE = 1856;
-extern Bitboard BishopEffectMask[2][82];
-extern int32_t BishopEffectIndex[2][82];
-extern uint64_t BishopMagic[2][82];
-extern int32_t BishopShift[2][82];
+// What the slide of one square along one diagonal looks up, side by side.
+struct DiagonalSlide {
+  Bitboard mask;   // the diagonal's inner squares, whose occupancy matters
+  uint64_t magic;  // maps each occupancy under the mask to a distinct number
+  int32_t shift;   // 64 - mask size
+  int32_t index;   // the square's first entry in BishopEffect[d]
+};
+// [sq][d]: both diagonals of a square in one place.
+extern DiagonalSlide BishopSlides[82][2];
 extern Bitboard BishopEffect[2][BISHOP_EFFECT_SIZE + 1];
 extern uint64_t RookFileEffect[10][128];
 extern Bitboard RookRankEffect[10][128];
@@ -212,15 +220,15 @@ void init_bitboard_tables();
 // Slide along diagonal d (0: step 10, 1: step 8) of sq. The occupancy under the
 // mask is mapped to its subset number by a multiply and shift found at start-up
 // to be one-to-one; the table is built through this same mapping.
-inline uint64_t bishop_subset_index(int d, Square sq, const Bitboard& occ) {
-  const Bitboard& mask = BishopEffectMask[d][sq];
+inline uint64_t bishop_subset_index(const DiagonalSlide& slide, const Bitboard& occ) {
   // Inner squares of half 1 sit in bits 1..7, where half 0 has none: one word suffices.
-  const uint64_t word = (occ.p[0] & mask.p[0]) | (occ.p[1] & mask.p[1]);
-  return (word * BishopMagic[d][sq]) >> BishopShift[d][sq];
+  const uint64_t word = (occ.p[0] & slide.mask.p[0]) | (occ.p[1] & slide.mask.p[1]);
+  return (word * slide.magic) >> slide.shift;
 }
 
 inline Bitboard bishop_effect_diagonal(int d, Square sq, const Bitboard& occ) {
-  return BishopEffect[d][BishopEffectIndex[d][sq] + bishop_subset_index(d, sq, occ)];
+  const DiagonalSlide& slide = BishopSlides[sq][d];
+  return BishopEffect[d][slide.index + bishop_subset_index(slide, occ)];
 }
 
 inline Bitboard bishop_effect(Square sq, const Bitboard& occ) {
@@ -228,9 +236,12 @@ inline Bitboard bishop_effect(Square sq, const Bitboard& occ) {
 }
 
 inline Bitboard rook_file_effect(Square sq, const Bitboard& occ) {
-  int half   = sq >= 63;
-  uint64_t p = RookFileEffect[rank_of[sq]][(occ.p[half] >> Slide[sq]) & 0x7F];
-  return half ? Bitboard(0, p << (9 * file_of[sq] - 63)) : Bitboard(p << (9 * file_of[sq]), 0);
+  const int half  = sq >= 63;
+  const int slide = Slide[sq];
+  // The file's rank-0 square sits one bit below its rank-1 square: the table's
+  // file-1 pattern moves there by slide - 1.
+  const uint64_t p = RookFileEffect[rank_of[sq]][(occ.p[half] >> slide) & 0x7F] << (slide - 1);
+  return half ? Bitboard(0, p) : Bitboard(p, 0);
 }
 
 inline Bitboard rook_rank_effect(Square sq, const Bitboard& occ) {
@@ -296,6 +307,44 @@ inline Bitboard effect_of_piece(Piece pc, Square sq, const Bitboard& occ) {
 
 // The squares strictly between a and b (empty unless aligned with a gap).
 inline const Bitboard& between_bb(Square a, Square b) { return BetweenBB[BetweenIndex[a][b]]; }
+
+// effect_of_piece(pc, from, occ).test(to) for the piece types 1..14, without
+// building the effect: a slider reaches a square of its empty-board rays when
+// nothing stands between.
+inline bool piece_reaches(Piece pc, Square from, Square to, const Bitboard& occ) {
+  const Color c = color_of(pc);
+  const Bitboard* rays;
+  switch (type_of(pc)) {
+    case PAWN:
+      return PawnEffectBB[from][c].test(to);
+    case KNIGHT:
+      return KnightEffectBB[from][c].test(to);
+    case SILVER:
+      return SilverEffectBB[from][c].test(to);
+    case KING:
+      return KingEffectBB[from].test(to);
+    case LANCE:
+      rays = &LanceStepEffectBB[from][c];
+      break;
+    case BISHOP:
+      rays = &BishopStepEffectBB[from];
+      break;
+    case ROOK:
+      rays = &RookStepEffectBB[from];
+      break;
+    case HORSE:
+      if (KingEffectBB[from].test(to)) return true;
+      rays = &BishopStepEffectBB[from];
+      break;
+    case DRAGON:
+      if (KingEffectBB[from].test(to)) return true;
+      rays = &RookStepEffectBB[from];
+      break;
+    default:  // gold and the promoted minor pieces
+      return GoldEffectBB[from][c].test(to);
+  }
+  return rays->test(to) && (between_bb(from, to) & occ).empty();
+}
 
 // True when b and c lie on the same ray seen from a.
 inline bool on_same_ray(Square a, Square b, Square c) {

@@ -72,6 +72,29 @@ const char* side_text(const Position& pos) {
 
 // ---------------------------------------------------------------- make and unmake
 
+namespace {
+
+// The effect of a slider on sq along the line of direction bit dir, both ways.
+// Kept out of line: discovered checks are rare, and inlined its table lookups
+// crowd the registers of every move.
+ENGINE_NOINLINE Bitboard line_effect(Square sq, uint8_t dir, const Bitboard& occ) {
+  switch (dir) {
+    case 4:
+    case 32:
+      return bishop_effect_diagonal(1, sq, occ);
+    case 2:
+    case 64:
+      return rook_rank_effect(sq, occ);
+    case 1:
+    case 128:
+      return bishop_effect_diagonal(0, sq, occ);
+    default:
+      return rook_file_effect(sq, occ);
+  }
+}
+
+}  // namespace
+
 template <Color Us>
 void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
   constexpr Color Them = ~Us;
@@ -100,7 +123,6 @@ void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
     k += piece_square_keys[to][pc];
     h -= hand_piece_keys[Us][t];
     new_state->captured = NO_PIECE;
-    update_composites();
     new_state->checkers = gives_check ? SquareBB[to] : ZERO_BB;
   } else {
     const Square from = move_from(m);
@@ -109,17 +131,16 @@ void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
     const Piece cap = board_[to];
     if (cap) {
       hand_[Us] += hand_unit[hand_type_of(cap)];
-      remove_piece(to, cap);
       k -= piece_square_keys[to][cap];
       h += hand_piece_keys[Us][hand_type_of(cap)];
       delta += Eval::CapturePieceValue[cap];
     }
     new_state->captured = cap;
-    remove_piece(from, p0);
-    put_piece(to, pc);
+    board_[from]        = NO_PIECE;
+    board_[to]          = pc;
+    xor_board_move(from, to, p0, pc, cap);
     if (type_of(p0) == KING) king_square_[Us] = to;
     k += piece_square_keys[to][pc] - piece_square_keys[from][p0];
-    update_composites();
 
     if (gives_check) {
       Bitboard checkers = SquareBB[to] & old->checking_squares[type_of(pc)];
@@ -127,26 +148,7 @@ void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
       const uint8_t dir = Effect8::direc_table[from][eksq];
       if (old->king_line_blockers[Them].test(from) && dir != Effect8::direc_table[to][eksq]) {
         // The slider behind from along the line to the king is the only piece of ours it meets.
-        const Bitboard& occ = by_type_[0];
-        Bitboard line;
-        switch (dir) {
-          case 4:
-          case 32:
-            line = bishop_effect_diagonal(1, from, occ);
-            break;
-          case 2:
-          case 64:
-            line = rook_rank_effect(from, occ);
-            break;
-          case 1:
-          case 128:
-            line = bishop_effect_diagonal(0, from, occ);
-            break;
-          default:
-            line = rook_file_effect(from, occ);
-            break;
-        }
-        checkers |= line & by_color_[Us];
+        checkers |= line_effect(from, dir, by_type_[0]) & by_color_[Us];
       }
       new_state->checkers = checkers;
     } else {
@@ -160,7 +162,10 @@ void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
   new_state->board_key          = k;
   new_state->hand_key           = h;
   new_state->hand               = hand_[Them];
-  update_check_info(new_state);
+  const Square from             = is_drop(m) ? to : move_from(m);
+  update_king_lines(Black, new_state, old, from, to);
+  update_king_lines(White, new_state, old, from, to);
+  set_checking_squares(new_state);
 }
 
 template <Color C>
@@ -174,15 +179,12 @@ void Position::unmake_move(Move m) {
     const Square from = move_from(m);
     const Piece p0    = is_promotion(m) ? pc ^ PROMOTE : pc;
     const Piece cap   = st_->captured;
-    remove_piece(to, pc);
-    if (cap) {
-      put_piece(to, cap);
-      hand_[C] -= hand_unit[hand_type_of(cap)];
-    }
-    put_piece(from, p0);
+    if (cap) hand_[C] -= hand_unit[hand_type_of(cap)];
+    board_[from] = p0;
+    board_[to]   = cap;
+    xor_board_move(from, to, p0, pc, cap);
     if (type_of(p0) == KING) king_square_[C] = from;
   }
-  update_composites();
   side_to_move_ = C;
   --game_ply_;
   st_ = st_->previous;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 #include "board/bitboard.h"
 #include "board/types.h"
@@ -38,24 +39,36 @@ constexpr char SFEN_MATSURI[] =
 enum EnteringKingRule : int32_t { EKR_NONE, EKR_CSA24, EKR_CSA27, EKR_TRY };
 
 // The record of one position in a game or search line; owned by its caller and
-// kept in place while the position refers to it.
+// kept in place while the position refers to it. A new record starts with zero
+// counters and keys, but its square sets stay unset: set_from_sfen, derive_state
+// and make_move fill all of them, and a search node need not clear them first.
 struct PositionState {
-  int32_t plies_since_null_move;
+  PositionState() {}
+
+  int32_t plies_since_null_move = 0;
   // [c]: 2 x the consecutive checking moves of c ending with its latest move.
-  int32_t checking_run[2];
-  Bitboard checkers;
+  int32_t checking_run[2] = {};
+  union {
+    Bitboard checkers;
+  };
   // [c]: lone pieces (either colour) between king c and an enemy slider's ray.
-  Bitboard king_line_blockers[2];
+  union {
+    Bitboard king_line_blockers[2];
+  };
   // [c]: the enemy sliders behind those blockers that belong to c.
-  Bitboard pinners[2];
+  union {
+    Bitboard pinners[2];
+  };
   // By piece type: squares from which the side to move would check.
-  Bitboard checking_squares[16];
-  Hand hand;  // the side to move's hand
-  Piece captured;
-  int32_t material;  // from Black's point of view
-  HashKey board_key;
-  HashKey hand_key;
-  PositionState* previous;
+  union {
+    Bitboard checking_squares[16];
+  };
+  Hand hand               = 0;  // the side to move's hand
+  Piece captured          = NO_PIECE;
+  int32_t material        = 0;  // from Black's point of view
+  HashKey board_key       = 0;
+  HashKey hand_key        = 0;
+  PositionState* previous = nullptr;
 
   HashKey key() const { return board_key + hand_key; }
 };
@@ -167,9 +180,22 @@ class Position {
 
   template <bool All>
   bool pseudo_legal(Move m) const;
+  // The drop half of pseudo_legal, for a destination known to be a square; kept
+  // apart, as drops are the rare case there.
+  bool drop_pseudo_legal(Move m) const;
+  // declaration_move once the king stands in the enemy camp.
+  Move declaration_in_camp(int entering_king_rule) const;
   void set_checking_squares(PositionState* st) const;
+  void update_king_lines(Color c, PositionState* st, const PositionState* old, Square from,
+                         Square to) const;
   void put_piece(Square sq, Piece pc);
   void remove_piece(Square sq, Piece pc);
+  void xor_piece(Piece pc, Bitboard b);
+  template <uint32_t Sets>
+  void xor_sets(Bitboard b);
+  template <PieceType... T>
+  void xor_type_sets(PieceType pt, Bitboard b, std::integer_sequence<PieceType, T...>);
+  void xor_board_move(Square from, Square to, Piece p0, Piece pc, Piece cap);
   void update_composites();
 
   Bitboard by_color_[2];
@@ -201,6 +227,15 @@ inline Bitboard Position::attackers_of_square(Color c, Square sq, const Bitboard
            rook_effect(sq, occ)));
 }
 
+// Asked at every node: the common answer, a rule off or a king outside the enemy
+// camp (the try square and its neighbours lie in it too), needs no call.
+inline Move Position::declaration_move(int entering_king_rule) const {
+  if (entering_king_rule == EKR_NONE ||
+      !EnemyField[side_to_move_].test(king_square_[side_to_move_]))
+    return move_none;
+  return declaration_in_camp(entering_king_rule);
+}
+
 inline bool Position::move_gives_check(Move m) const {
   const Square to = move_to(m);
   if (st_->checking_squares[type_of(moved_piece_after(m))].test(to)) return true;
@@ -212,7 +247,7 @@ inline bool Position::move_gives_check(Move m) const {
          Effect8::direc_table[from][eksq] != Effect8::direc_table[to][eksq];
 }
 
-inline bool Position::is_legal_move(Move m) const {
+ENGINE_FORCE_INLINE bool Position::is_legal_move(Move m) const {
   if (is_drop(m)) return true;
   const Color us    = side_to_move_;
   const Square from = move_from(m);
@@ -248,6 +283,8 @@ inline void Position::set_checking_squares(PositionState* st) const {
   const Bitboard bishop            = bishop_effect(eksq, occ);
   const Bitboard rook              = rook_effect(eksq, occ);
   const Bitboard gold              = GoldEffectBB[eksq][them];
+  const Bitboard king              = KingEffectBB[eksq];
+  st->checking_squares[0]          = ZERO_BB;
   st->checking_squares[PAWN]       = PawnEffectBB[eksq][them];
   st->checking_squares[LANCE]      = rook & LanceStepEffectBB[eksq][them];
   st->checking_squares[KNIGHT]     = KnightEffectBB[eksq][them];
@@ -260,25 +297,92 @@ inline void Position::set_checking_squares(PositionState* st) const {
   st->checking_squares[PRO_LANCE]  = gold;
   st->checking_squares[PRO_KNIGHT] = gold;
   st->checking_squares[PRO_SILVER] = gold;
-  st->checking_squares[HORSE]      = bishop | KingEffectBB[eksq];
-  st->checking_squares[DRAGON]     = rook | KingEffectBB[eksq];
+  st->checking_squares[HORSE]      = bishop | king;
+  st->checking_squares[DRAGON]     = rook | king;
+  st->checking_squares[15]         = ZERO_BB;
+}
+
+// Bits of the by-type sets each piece type belongs to: its own and the composites.
+constexpr uint32_t type_sets_of[16] = {
+    0,
+    1u << PAWN,
+    1u << LANCE,
+    1u << KNIGHT,
+    1u << SILVER | 1u << SILVER_HDK,
+    1u << BISHOP | 1u << BISHOP_HORSE,
+    1u << ROOK | 1u << ROOK_DRAGON,
+    1u << GOLD | 1u << GOLDS | 1u << GOLDS_HDK,
+    1u << KING | 1u << HDK | 1u << SILVER_HDK | 1u << GOLDS_HDK,
+    1u << PRO_PAWN | 1u << GOLDS | 1u << GOLDS_HDK,
+    1u << PRO_LANCE | 1u << GOLDS | 1u << GOLDS_HDK,
+    1u << PRO_KNIGHT | 1u << GOLDS | 1u << GOLDS_HDK,
+    1u << PRO_SILVER | 1u << GOLDS | 1u << GOLDS_HDK,
+    1u << HORSE | 1u << HDK | 1u << BISHOP_HORSE | 1u << SILVER_HDK | 1u << GOLDS_HDK,
+    1u << DRAGON | 1u << HDK | 1u << ROOK_DRAGON | 1u << SILVER_HDK | 1u << GOLDS_HDK,
+    0};
+
+// Toggles b in the by-type sets of the mask Sets, unrolled at compile time.
+template <uint32_t Sets>
+inline void Position::xor_sets(Bitboard b) {
+  if constexpr (Sets != 0) {
+    by_type_[__builtin_ctz(Sets)] ^= b;
+    xor_sets<(Sets & (Sets - 1))>(b);
+  }
+}
+
+// The unrolled toggle of each piece type T behind one comparison chain, which
+// the compiler makes a single indexed jump.
+template <PieceType... T>
+inline void Position::xor_type_sets(PieceType pt, Bitboard b,
+                                    std::integer_sequence<PieceType, T...>) {
+  (void)((pt == T && (xor_sets<type_sets_of[T]>(b), true)) || ...);
+}
+
+// Toggles b in the colour set and every by-type set of pc except the occupancy;
+// only the sets of the piece's type are touched, not a rebuild of all composites.
+// b comes by value: a reference into a table could alias the sets, and every
+// store would reload it.
+inline void Position::xor_piece(Piece pc, Bitboard b) {
+  by_color_[color_of(pc)] ^= b;
+  xor_type_sets(type_of(pc), b, std::make_integer_sequence<PieceType, 15>());
 }
 
 inline void Position::put_piece(Square sq, Piece pc) {
-  board_[sq] = pc;
-  by_color_[color_of(pc)] ^= SquareBB[sq];
-  by_type_[0] ^= SquareBB[sq];
-  by_type_[type_of(pc)] ^= SquareBB[sq];
+  const Bitboard b = SquareBB[sq];
+  board_[sq]       = pc;
+  by_type_[0] ^= b;
+  xor_piece(pc, b);
 }
 
 inline void Position::remove_piece(Square sq, Piece pc) {
-  board_[sq] = NO_PIECE;
-  by_color_[color_of(pc)] ^= SquareBB[sq];
-  by_type_[0] ^= SquareBB[sq];
-  by_type_[type_of(pc)] ^= SquareBB[sq];
+  const Bitboard b = SquareBB[sq];
+  board_[sq]       = NO_PIECE;
+  by_type_[0] ^= b;
+  xor_piece(pc, b);
 }
 
-// The composite sets are rebuilt from the plain ones after every change.
+// The square sets a board move of p0 (pc on arrival, cap taken) changes; being
+// toggles, the same call undoes it.
+ENGINE_FORCE_INLINE void Position::xor_board_move(Square from, Square to, Piece p0, Piece pc,
+                                                  Piece cap) {
+  const Bitboard from_bb = SquareBB[from];
+  const Bitboard to_bb   = SquareBB[to];
+  const Bitboard both    = from_bb ^ to_bb;
+  if (cap) {
+    xor_piece(cap, to_bb);
+    by_type_[0] ^= from_bb;
+  } else {
+    by_type_[0] ^= both;
+  }
+  if (p0 == pc) {
+    xor_piece(pc, both);
+  } else {
+    xor_piece(p0, from_bb);
+    xor_piece(pc, to_bb);
+  }
+}
+
+// The composite sets rebuilt from the plain ones, for a board set up piece by piece.
 inline void Position::update_composites() {
   by_type_[GOLDS] = by_type_[GOLD] | by_type_[PRO_PAWN] | by_type_[PRO_LANCE] |
                     by_type_[PRO_KNIGHT] | by_type_[PRO_SILVER];
@@ -287,6 +391,20 @@ inline void Position::update_composites() {
   by_type_[ROOK_DRAGON]  = by_type_[ROOK] | by_type_[DRAGON];
   by_type_[SILVER_HDK]   = by_type_[SILVER] | by_type_[HDK];
   by_type_[GOLDS_HDK]    = by_type_[GOLDS] | by_type_[HDK];
+}
+
+// After a move from `from` to `to` (from == to for a drop): the blockers and pinners
+// of king c are those of old unless the move touched a line through the king or
+// moved it, since only the sliders and pieces on those lines take part.
+inline void Position::update_king_lines(Color c, PositionState* st, const PositionState* old,
+                                        Square from, Square to) const {
+  const Square k = king_square_[c];
+  if (k == to || Effect8::direc_table[k][from] || Effect8::direc_table[k][to]) {
+    st->king_line_blockers[c] = line_blockers(~c, k, st->pinners[c]);
+  } else {
+    st->king_line_blockers[c] = old->king_line_blockers[c];
+    st->pinners[c]            = old->pinners[c];
+  }
 }
 
 inline void Position::update_check_info(PositionState* st) const {

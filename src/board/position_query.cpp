@@ -104,51 +104,70 @@ Move Position::move_from_move16(Move16 m16) const {
   return m | Move(board_[from] + (is_promotion(m) ? PROMOTE : 0)) << 16;
 }
 
+bool Position::drop_pseudo_legal(Move m) const {
+  const Color us           = side_to_move_;
+  const Square to          = move_to(m);
+  const Bitboard& checkers = st_->checkers;
+  const int to_rank        = relative_rank(us, to);
+  const PieceType t        = move_dropped_type(m);
+  if (is_promotion(m) || t < PAWN || t > GOLD) return false;
+  if ((m >> 16) != Move(make_piece(us, t)) || board_[to] != NO_PIECE) return false;
+  if (!hand_exists(hand_[us], t)) return false;
+  // A dropped piece must be able to move again.
+  if ((t == PAWN || t == LANCE) && to_rank == 0) return false;
+  if (t == KNIGHT && to_rank <= 1) return false;
+  if (checkers) {
+    if (checkers.more_than_one() || !between_bb(checkers.lsb(), king_square_[us]).test(to))
+      return false;
+  }
+  if (t == PAWN) {
+    if (pieces(us, PAWN) & FILE_BB[file_of[to]]) return false;
+    if (PawnEffectBB[to][us].test(king_square_[~us]) && !pawn_drop_not_mate(to)) return false;
+  }
+  return true;
+}
+
 template <bool All>
 bool Position::pseudo_legal(Move m) const {
   const Color us  = side_to_move_;
   const Square to = move_to(m);
   if (to >= SQUARE_NB) return false;
+  if (is_drop(m)) return drop_pseudo_legal(m);
   const Bitboard& checkers = st_->checkers;
   const Square ksq         = king_square_[us];
   const int to_rank        = relative_rank(us, to);
-
-  if (is_drop(m)) {
-    const PieceType t = move_dropped_type(m);
-    if (is_promotion(m) || t < PAWN || t > GOLD) return false;
-    if ((m >> 16) != Move(make_piece(us, t)) || board_[to] != NO_PIECE) return false;
-    if (!hand_exists(hand_[us], t)) return false;
-    // A dropped piece must be able to move again.
-    if ((t == PAWN || t == LANCE) && to_rank == 0) return false;
-    if (t == KNIGHT && to_rank <= 1) return false;
-    if (checkers) {
-      if (checkers.more_than_one() || !between_bb(checkers.lsb(), ksq).test(to)) return false;
-    }
-    if (t == PAWN) {
-      if (pieces(us, PAWN) & FILE_BB[file_of[to]]) return false;
-      if (PawnEffectBB[to][us].test(king_square_[~us]) && !pawn_drop_not_mate(to)) return false;
-    }
-    return true;
-  }
 
   const Square from = move_from(m);
   if (from >= SQUARE_NB) return false;
   const Piece pc = board_[from];
   if (pc == NO_PIECE || color_of(pc) != us) return false;
-  if (!effect_of_piece(pc, from, by_type_[0]).and_not(by_color_[us]).test(to)) return false;
+  // The cheap word comparison first: most refused moves fail it.
+  if ((m >> 16) != Move(is_promotion(m) ? pc + PROMOTE : pc)) return false;
+  if (by_color_[us].test(to) || !piece_reaches(pc, from, to, by_type_[0])) return false;
   const PieceType pt = type_of(pc);
-  const bool in_zone = EnemyField[us].test(from) || EnemyField[us].test(to);
+  auto in_zone       = [&] { return EnemyField[us].test(from) || EnemyField[us].test(to); };
   if (is_promotion(m)) {
-    if (!can_promote(pc) || (m >> 16) != Move(pc + PROMOTE) || !in_zone) return false;
+    if (!can_promote(pc) || !in_zone()) return false;
   } else {
-    if ((m >> 16) != Move(pc)) return false;
-    if (pt == KNIGHT && to_rank <= 1) return false;
-    if (All) {
-      if ((pt == PAWN || pt == LANCE) && to_rank == 0) return false;
-    } else {
-      if ((pt == BISHOP || pt == ROOK) && in_zone) return false;
-      if (pt == LANCE && to_rank <= 1) return false;
-      if (pt == PAWN && EnemyField[us].test(to)) return false;
+    // Where a piece may stay unpromoted: where it can move again, and for the normal
+    // generators not where they always promote (pawn, bishop, rook in the zone, lance
+    // on the second rank).
+    switch (pt) {
+      case PAWN:
+        if (All ? to_rank == 0 : EnemyField[us].test(to)) return false;
+        break;
+      case LANCE:
+        if (All ? to_rank == 0 : to_rank <= 1) return false;
+        break;
+      case KNIGHT:
+        if (to_rank <= 1) return false;
+        break;
+      case BISHOP:
+      case ROOK:
+        if (!All && in_zone()) return false;
+        break;
+      default:
+        break;
     }
   }
   // The king's own safety is the legality test's question.
@@ -184,10 +203,9 @@ RepetitionState Position::repetition_state(int max_plies) const {
   return rep_none;
 }
 
-Move Position::declaration_move(int entering_king_rule) const {
+Move Position::declaration_in_camp(int entering_king_rule) const {
   const Color us = side_to_move_, them = ~us;
   const Square ksq = king_square_[us];
-  if (entering_king_rule == EKR_NONE || ksq == SQ_NONE) return move_none;
 
   if (entering_king_rule == EKR_TRY) {
     const Square target = us == Black ? 36 : 44;
@@ -197,7 +215,7 @@ Move Position::declaration_move(int entering_king_rule) const {
   }
 
   const Bitboard& zone = EnemyField[us];
-  if (!zone.test(ksq) || in_check()) return move_none;
+  if (in_check()) return move_none;
   const Bitboard ours_in_zone = by_color_[us] & zone;
   const int n                 = ours_in_zone.popcount();
   if (n < 11) return move_none;

@@ -7,6 +7,12 @@
 #include <iosfwd>
 #include <string>
 
+// Inlining the compiler's size limits would decide otherwise on the hottest
+// paths (GCC and Clang, any target): rare branches kept out of their caller,
+// small per-move steps kept in.
+#define ENGINE_NOINLINE __attribute__((noinline))
+#define ENGINE_FORCE_INLINE inline __attribute__((always_inline))
+
 // ---------------------------------------------------------------- squares
 
 // file * 9 + rank; file 0..8 stands for files 1..9, rank 0..8 for ranks a..i.

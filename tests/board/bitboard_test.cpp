@@ -97,7 +97,7 @@ TEST_F(BitboardTables, SlidersMatchRayWalkOnEverySquareAndManyOccupancies) {
 TEST_F(BitboardTables, BishopTableEveryMaskSubset) {
   for (int d = 0; d < 2; ++d)
     for (Square sq = 0; sq < 81; ++sq) {
-      const Bitboard mask               = BishopEffectMask[d][sq];
+      const Bitboard mask               = BishopSlides[sq][d].mask;
       const std::vector<Square> squares = squares_of(mask);
       for (uint32_t i = 0; i < (1u << squares.size()); ++i) {
         Bitboard occ;
@@ -106,8 +106,8 @@ TEST_F(BitboardTables, BishopTableEveryMaskSubset) {
         ASSERT_EQ(bishop_effect(sq, occ), ref_bishop(sq, occ)) << "square " << sq;
       }
     }
-  EXPECT_EQ(BishopEffectIndex[0][81], 1856);
-  EXPECT_EQ(BishopEffectIndex[1][81], 1856);
+  EXPECT_EQ(BishopSlides[81][0].index, 1856);
+  EXPECT_EQ(BishopSlides[81][1].index, 1856);
 }
 
 TEST_F(BitboardTables, StepTablesMatchReference) {
@@ -175,6 +175,20 @@ TEST_F(BitboardTables, EffectOfPieceForEveryCode) {
         }
         ASSERT_EQ(effect_of_piece(pc, sq, occ), expected) << "piece " << pc << " square " << sq;
       }
+}
+
+TEST_F(BitboardTables, PieceReachesAgreesWithEffectOfPiece) {
+  const std::vector<Bitboard> occupancies = random_occupancies(20);
+  for (Square from = 0; from < 81; ++from)
+    for (const Bitboard& occ : occupancies)
+      for (Color c : {Black, White})
+        for (PieceType t = PAWN; t <= DRAGON; ++t) {
+          const Piece pc        = make_piece(c, t);
+          const Bitboard effect = effect_of_piece(pc, from, occ);
+          for (Square to = 0; to < 81; ++to)
+            ASSERT_EQ(piece_reaches(pc, from, to, occ), effect.test(to))
+                << "piece " << pc << " from " << from << " to " << to;
+        }
 }
 
 TEST_F(BitboardTables, DirectionsBetweenAndLinesMatchReference) {
