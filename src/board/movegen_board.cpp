@@ -16,29 +16,29 @@ ScoredMove* generate_board_moves(const Position& pos, ScoredMove* out, Bitboard 
   const Bitboard occ  = pos.pieces();
   const Bitboard ours = pos.by_color(Us);
 
-  for (Square to : pawn_pushes<Us>(pos.pieces(Us, PAWN)) & pawn_target) {
+  for_each_square(pawn_pushes<Us>(pos.pieces(Us, PAWN)) & pawn_target, [&](Square to) {
     out = write_pawn_move<Us, All>(out, Square(Us == Black ? to + 1 : to - 1), to);
-  }
-  for (Square from : pos.pieces(Us, LANCE)) {
+  });
+  for_each_square(pos.pieces(Us, LANCE), [&](Square from) {
     out = write_lance_moves<Us, All>(out, from, lance_effect(Us, from, occ) & target);
-  }
-  for (Square from : pos.pieces(Us, KNIGHT)) {
+  });
+  for_each_square(pos.pieces(Us, KNIGHT), [&](Square from) {
     out = write_knight_moves<Us>(out, from, KnightEffectBB[from][Us] & target);
-  }
-  for (Square from : pos.pieces(Us, SILVER)) {
+  });
+  for_each_square(pos.pieces(Us, SILVER), [&](Square from) {
     out = write_silver_moves<Us>(out, from, SilverEffectBB[from][Us] & target);
-  }
-  for (Square from : (pos.by_type(BISHOP) | pos.by_type(ROOK)) & ours) {
+  });
+  for_each_square((pos.by_type(BISHOP) | pos.by_type(ROOK)) & ours, [&](Square from) {
     const Piece pc = pos.piece_on(from);
     out =
         write_bishop_rook_moves<Us, All>(out, pc, from, bishop_rook_effect(pc, from, occ) & target);
-  }
+  });
   Bitboard steppers = pos.by_type(GOLDS_HDK) & ours;
   if (Evading) steppers = steppers.and_not(pos.by_type(KING));
-  for (Square from : steppers) {
+  for_each_square(steppers, [&](Square from) {
     const Piece pc = pos.piece_on(from);
     out = write_moves(out, board_move_base(from, pc), stepper_effect<Us>(pc, from, occ) & target);
-  }
+  });
   return out;
 }
 

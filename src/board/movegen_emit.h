@@ -44,10 +44,16 @@ inline uint32_t promote_move_base(Square from, Piece pc) {
   return board_move_base(from, pc + PROMOTE) | MOVE_PROMOTE;
 }
 
+// Calls f on every square of the set in ascending order, one half at a time: tighter than
+// the Bitboard iterator, which tests which half it is in at every step.
+template <class F>
+inline void for_each_square(const Bitboard& squares, F f) {
+  for (uint64_t w = squares.p[0]; w; w &= w - 1) f(Square(__builtin_ctzll(w)));
+  for (uint64_t w = squares.p[1]; w; w &= w - 1) f(Square(__builtin_ctzll(w) + 63));
+}
+
 inline ScoredMove* write_moves(ScoredMove* out, uint32_t base, Bitboard dests) {
-  for (Square to : dests) {
-    (out++)->move = Move(base + to);
-  }
+  for_each_square(dests, [&](Square to) { (out++)->move = Move(base + to); });
   return out;
 }
 
@@ -109,10 +115,10 @@ template <Color Us>
 inline ScoredMove* write_knight_moves(ScoredMove* out, Square from, Bitboard dests) {
   constexpr Piece knight = Us == Black ? B_KNIGHT : W_KNIGHT;
   const uint32_t promo = promote_move_base(from, knight), plain = board_move_base(from, knight);
-  for (Square to : dests) {
+  for_each_square(dests, [&](Square to) {
     if (in_zone<Us>(to)) (out++)->move = Move(promo + to);
     if (relative_rank<Us>(to) >= 2) (out++)->move = Move(plain + to);
-  }
+  });
   return out;
 }
 
@@ -121,10 +127,10 @@ inline ScoredMove* write_silver_moves(ScoredMove* out, Square from, Bitboard des
   constexpr Piece silver = Us == Black ? B_SILVER : W_SILVER;
   const uint32_t promo = promote_move_base(from, silver), plain = board_move_base(from, silver);
   const Bitboard promotable = in_zone<Us>(from) ? dests : dests & EnemyField[Us];
-  for (Square to : promotable) {
+  for_each_square(promotable, [&](Square to) {
     (out++)->move = Move(promo + to);
     (out++)->move = Move(plain + to);
-  }
+  });
   return write_moves(out, plain, dests.and_not(promotable));
 }
 
@@ -154,10 +160,10 @@ template <Color Us, bool All>
 inline ScoredMove* write_bishop_rook_moves(ScoredMove* out, Piece pc, Square from, Bitboard dests) {
   const uint32_t promo = promote_move_base(from, pc), plain = board_move_base(from, pc);
   const Bitboard promotable = in_zone<Us>(from) ? dests : dests & EnemyField[Us];
-  for (Square to : promotable) {
+  for_each_square(promotable, [&](Square to) {
     (out++)->move = Move(promo + to);
     if (All) (out++)->move = Move(plain + to);
-  }
+  });
   return write_moves(out, plain, dests.and_not(promotable));
 }
 
