@@ -14,9 +14,8 @@ ScoredMove* piece_moves_to(const Position& pos, Piece pc, Square from, Bitboard 
   const Bitboard occ = pos.pieces();
   switch (type_of(pc)) {
     case PAWN:
-      for (Square to : PawnEffectBB[from][Us] & target) {
-        out = write_pawn_move<Us, All>(out, from, to);
-      }
+      for_each_square(PawnEffectBB[from][Us] & target,
+                      [&](Square to) { out = write_pawn_move<Us, All>(out, from, to); });
       return out;
     case LANCE:
       return write_lance_moves<Us, All>(out, from, lance_effect(Us, from, occ) & target);
@@ -139,17 +138,17 @@ ScoredMove* checks(const Position& pos, ScoredMove* out) {
        (pos.by_type(GOLDS) & cc[CC_GOLD][Us]) | pos.by_type(ROOK) | pos.by_type(DRAGON));
   const Bitboard discovered = pos.state()->king_line_blockers[Them] & ours;
 
-  for (Square from : discovered) {
+  for_each_square(discovered, [&](Square from) {
     const Piece pc      = pos.piece_on(from);
     const int dir_bit   = __builtin_ctz(Effect8::direc_table[ksq][from]);
     const Bitboard line = LineBB[ksq][direction_line_index[dir_bit]];
     out                 = piece_moves_to<Us, All>(pos, pc, from, target.and_not(line), out);
     if (direct & SquareBB[from])
       out = piece_direct_checks<Us, All>(pos, pc, from, ksq, target & line, out);
-  }
-  for (Square from : direct.and_not(discovered)) {
+  });
+  for_each_square(direct.and_not(discovered), [&](Square from) {
     out = piece_direct_checks<Us, All>(pos, pos.piece_on(from), from, ksq, target, out);
-  }
+  });
   return checking_drops<Us>(pos, out);
 }
 
