@@ -8,13 +8,41 @@ namespace {
 
 using namespace detail;
 
+// The squares within one king step of the set. Whole-word shifts: a bit that wraps onto the
+// neighbouring file only adds a square, so the result stays a superset.
+inline Bitboard king_step_neighbourhood(const Bitboard& b) {
+  const uint64_t r0 = b.p[0] | (b.p[0] << 1) | (b.p[0] >> 1);
+  const uint64_t r1 = b.p[1] | (b.p[1] << 1) | (b.p[1] >> 1);
+  // File 7 opens half 1, so the file shifts carry between the halves.
+  return Bitboard(r0 | (r0 << 9) | (r0 >> 9) | (r1 << 54), r1 | (r1 << 9) | (r1 >> 9) | (r0 >> 54));
+}
+
+// The set one rank back towards the mover's own side, wrapping bits kept as above.
+template <Color Us>
+inline Bitboard one_rank_back(const Bitboard& b) {
+  return Us == Black ? Bitboard(b.p[0] << 1, b.p[1] << 1) : Bitboard(b.p[0] >> 1, b.p[1] >> 1);
+}
+
 // Steps 1-6 of the skeleton: pawns, lances, knights, silvers, bishops and rooks, then the
-// gold-likes with horses, dragons and (unless evading) the king.
-template <Color Us, bool All, bool Evading>
+// gold-likes with horses, dragons and (unless evading) the king. With a sparse target the
+// short-range pieces that stand too far from it to reach it are left out up front.
+template <Color Us, bool All, bool Evading, bool SparseTarget>
 ScoredMove* generate_board_moves(const Position& pos, ScoredMove* out, Bitboard pawn_target,
                                  Bitboard target) {
   const Bitboard occ  = pos.pieces();
   const Bitboard ours = pos.by_color(Us);
+  Bitboard knights    = pos.pieces(Us, KNIGHT);
+  Bitboard silvers    = pos.pieces(Us, SILVER);
+  Bitboard steppers   = pos.by_type(GOLDS_HDK) & ours;
+  if (Evading) steppers = steppers.and_not(pos.by_type(KING));
+  if (SparseTarget) {
+    // A knight two ranks back and one file aside of a target square stands one rank back
+    // from that square's neighbourhood.
+    const Bitboard near = king_step_neighbourhood(target);
+    knights &= one_rank_back<Us>(near);
+    silvers &= near;
+    steppers &= near | pos.by_type(HORSE) | pos.by_type(DRAGON);
+  }
 
   for_each_square(pawn_pushes<Us>(pos.pieces(Us, PAWN)) & pawn_target, [&](Square to) {
     out = write_pawn_move<Us, All>(out, Square(Us == Black ? to + 1 : to - 1), to);
@@ -22,10 +50,10 @@ ScoredMove* generate_board_moves(const Position& pos, ScoredMove* out, Bitboard 
   for_each_square(pos.pieces(Us, LANCE), [&](Square from) {
     out = write_lance_moves<Us, All>(out, from, lance_effect(Us, from, occ) & target);
   });
-  for_each_square(pos.pieces(Us, KNIGHT), [&](Square from) {
+  for_each_square(knights, [&](Square from) {
     out = write_knight_moves<Us>(out, from, KnightEffectBB[from][Us] & target);
   });
-  for_each_square(pos.pieces(Us, SILVER), [&](Square from) {
+  for_each_square(silvers, [&](Square from) {
     out = write_silver_moves<Us>(out, from, SilverEffectBB[from][Us] & target);
   });
   for_each_square((pos.by_type(BISHOP) | pos.by_type(ROOK)) & ours, [&](Square from) {
@@ -33,8 +61,6 @@ ScoredMove* generate_board_moves(const Position& pos, ScoredMove* out, Bitboard 
     out =
         write_bishop_rook_moves<Us, All>(out, pc, from, bishop_rook_effect(pc, from, occ) & target);
   });
-  Bitboard steppers = pos.by_type(GOLDS_HDK) & ours;
-  if (Evading) steppers = steppers.and_not(pos.by_type(KING));
   for_each_square(steppers, [&](Square from) {
     const Piece pc = pos.piece_on(from);
     out = write_moves(out, board_move_base(from, pc), stepper_effect<Us>(pc, from, occ) & target);
@@ -45,7 +71,7 @@ ScoredMove* generate_board_moves(const Position& pos, ScoredMove* out, Bitboard 
 template <Color Us, bool All>
 ScoredMove* quiets(const Position& pos, ScoredMove* out) {
   const Bitboard empty = pos.empties();
-  out = generate_board_moves<Us, All, false>(pos, out, empty.and_not(EnemyField[Us]), empty);
+  out = generate_board_moves<Us, All, false, false>(pos, out, empty.and_not(EnemyField[Us]), empty);
   return generate_drops<Us>(pos, out, empty);
 }
 
@@ -53,13 +79,13 @@ template <Color Us, bool All>
 ScoredMove* captures_pawn_promotions(const Position& pos, ScoredMove* out) {
   const Bitboard theirs      = pos.by_color(~Us);
   const Bitboard pawn_target = theirs | (pos.empties() & EnemyField[Us]);
-  return generate_board_moves<Us, All, false>(pos, out, pawn_target, theirs);
+  return generate_board_moves<Us, All, false, true>(pos, out, pawn_target, theirs);
 }
 
 template <Color Us, bool All>
 ScoredMove* non_evasions(const Position& pos, ScoredMove* out) {
   const Bitboard target = ALL_BB.and_not(pos.by_color(Us));
-  out                   = generate_board_moves<Us, All, false>(pos, out, target, target);
+  out                   = generate_board_moves<Us, All, false, false>(pos, out, target, target);
   return generate_drops<Us>(pos, out, pos.empties());
 }
 
@@ -81,7 +107,7 @@ ScoredMove* evasions(const Position& pos, ScoredMove* out) {
 
   const Bitboard between = BetweenBB[BetweenIndex[checker][ksq]];
   const Bitboard target  = between | SquareBB[checker];
-  out                    = generate_board_moves<Us, All, true>(pos, out, target, target);
+  out                    = generate_board_moves<Us, All, true, true>(pos, out, target, target);
   return generate_drops<Us>(pos, out, between);
 }
 
