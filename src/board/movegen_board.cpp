@@ -8,16 +8,18 @@ namespace {
 
 using namespace detail;
 
-// The squares within one king step of the set. Whole-word shifts: a bit that wraps onto the
-// neighbouring file only adds a square, so the result stays a superset.
+// The squares within one king step of the set. The rank shifts leave out the edge ranks,
+// which would wrap onto the neighbouring file: an enemy back rank would mark our own.
 inline Bitboard king_step_neighbourhood(const Bitboard& b) {
-  const uint64_t r0 = b.p[0] | (b.p[0] << 1) | (b.p[0] >> 1);
-  const uint64_t r1 = b.p[1] | (b.p[1] << 1) | (b.p[1] >> 1);
+  const Bitboard up = b.and_not(RANK9_BB), down = b.and_not(RANK1_BB);
+  const uint64_t r0 = b.p[0] | (up.p[0] << 1) | (down.p[0] >> 1);
+  const uint64_t r1 = b.p[1] | (up.p[1] << 1) | (down.p[1] >> 1);
   // File 7 opens half 1, so the file shifts carry between the halves.
   return Bitboard(r0 | (r0 << 9) | (r0 >> 9) | (r1 << 54), r1 | (r1 << 9) | (r1 >> 9) | (r0 >> 54));
 }
 
-// The set one rank back towards the mover's own side, wrapping bits kept as above.
+// The set one rank back towards the mover's own side. Bits wrap onto the neighbouring file's
+// far rank: they only add squares, so the set stays a superset.
 template <Color Us>
 inline Bitboard one_rank_back(const Bitboard& b) {
   return Us == Black ? Bitboard(b.p[0] << 1, b.p[1] << 1) : Bitboard(b.p[0] >> 1, b.p[1] >> 1);
