@@ -36,9 +36,11 @@ ScoredMove* piece_moves_to(const Position& pos, Piece pc, Square from, Bitboard 
 }
 
 // `ksq` is the enemy king: the state's checking squares are those of the side to move.
+// Forced inline: most pieces are turned away by the first test, which costs less than a call.
 template <Color Us, bool All>
-ScoredMove* piece_direct_checks(const Position& pos, Piece pc, Square from, Square ksq,
-                                Bitboard target, ScoredMove* out) {
+[[gnu::always_inline]] inline ScoredMove* piece_direct_checks(const Position& pos, Piece pc,
+                                                              Square from, Square ksq,
+                                                              Bitboard target, ScoredMove* out) {
   assert(pos.side_to_move() == Us && ksq == pos.king_square(~Us));
   const Bitboard occ          = pos.pieces();
   const Bitboard* check_sqs   = pos.state()->checking_squares;
