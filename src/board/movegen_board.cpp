@@ -27,10 +27,11 @@ inline Bitboard one_rank_back(const Bitboard& b) {
 
 // Steps 1-6 of the skeleton: pawns, lances, knights, silvers, bishops and rooks, then the
 // gold-likes with horses, dragons and (unless evading) the king. With a sparse target the
-// short-range pieces that stand too far from it to reach it are left out up front.
+// short-range pieces that stand too far from it to reach it are left out up front. Flattened:
+// the slider lookups, left to the compiler, become calls in a body this size.
 template <Color Us, bool All, bool Evading, bool SparseTarget>
-ScoredMove* generate_board_moves(const Position& pos, ScoredMove* out, Bitboard pawn_target,
-                                 Bitboard target) {
+[[gnu::flatten]] ScoredMove* generate_board_moves(const Position& pos, ScoredMove* out,
+                                                  Bitboard pawn_target, Bitboard target) {
   const Bitboard occ  = pos.pieces();
   const Bitboard ours = pos.by_color(Us);
   Bitboard knights    = pos.pieces(Us, KNIGHT);
