@@ -25,6 +25,15 @@ inline Bitboard one_rank_back(const Bitboard& b) {
   return Us == Black ? Bitboard(b.p[0] << 1, b.p[1] << 1) : Bitboard(b.p[0] >> 1, b.p[1] >> 1);
 }
 
+// A bishop's or rook's effect, where a rook looks along its rank only when the rank holds a
+// target square: with a sparse target it seldom does, while its file mostly does.
+inline Bitboard sparse_slider_effect(Piece pc, Square from, const Bitboard& occ,
+                                     const Bitboard& target) {
+  if (type_of(pc) == BISHOP) return bishop_effect(from, occ);
+  const Bitboard file = rook_file_effect(from, occ);
+  return LineBB[from][1] & target ? file | rook_rank_effect(from, occ) : file;
+}
+
 // Steps 1-6 of the skeleton: pawns, lances, knights, silvers, bishops and rooks, then the
 // gold-likes with horses, dragons and (unless evading) the king. With a sparse target the
 // short-range pieces that stand too far from it to reach it are left out up front. Flattened:
@@ -60,9 +69,10 @@ template <Color Us, bool All, bool Evading, bool SparseTarget>
     out = write_silver_moves<Us>(out, from, SilverEffectBB[from][Us] & target);
   });
   for_each_square((pos.by_type(BISHOP) | pos.by_type(ROOK)) & ours, [&](Square from) {
-    const Piece pc = pos.piece_on(from);
-    out =
-        write_bishop_rook_moves<Us, All>(out, pc, from, bishop_rook_effect(pc, from, occ) & target);
+    const Piece pc        = pos.piece_on(from);
+    const Bitboard effect = SparseTarget ? sparse_slider_effect(pc, from, occ, target)
+                                         : bishop_rook_effect(pc, from, occ);
+    out                   = write_bishop_rook_moves<Us, All>(out, pc, from, effect & target);
   });
   for_each_square(steppers, [&](Square from) {
     const Piece pc = pos.piece_on(from);
