@@ -127,8 +127,9 @@ ScoredMove* checking_drops(const Position& pos, ScoredMove* out) {
   return out;
 }
 
+// Flattened, like the board-move generator: its slider lookups would otherwise be calls.
 template <Color Us, bool All, bool Quiet>
-ScoredMove* checks(const Position& pos, ScoredMove* out) {
+[[gnu::flatten]] ScoredMove* checks(const Position& pos, ScoredMove* out) {
   constexpr Color Them  = ~Us;
   const Square ksq      = pos.king_square(Them);
   const Bitboard ours   = pos.by_color(Us);
