@@ -25,6 +25,22 @@ inline Bitboard one_rank_back(const Bitboard& b) {
   return Us == Black ? Bitboard(b.p[0] << 1, b.p[1] << 1) : Bitboard(b.p[0] >> 1, b.p[1] >> 1);
 }
 
+// The lances of the set with an own piece one square ahead, or two with the first empty: they
+// capture nothing. The shifts move pieces back towards our side; one square back from our first
+// rank lands on the neighbouring file's last rank, where no lance of ours stands, but two land
+// one rank short of it, so first-rank pieces are left out of that shift.
+template <Color Us>
+inline Bitboard lances_held_back(const Bitboard& lances, const Bitboard& ours,
+                                 const Bitboard& empty) {
+  const Bitboard first_rank = Us == Black ? RANK9_BB : RANK1_BB;
+  const auto back           = [](uint64_t b, int n) { return Us == Black ? b << n : b >> n; };
+  const auto held           = [&](int h) {
+    const uint64_t two_ahead = back(empty.p[h], 1) & back(ours.p[h] & ~first_rank.p[h], 2);
+    return lances.p[h] & (back(ours.p[h], 1) | two_ahead);
+  };
+  return Bitboard(held(0), held(1));
+}
+
 // A bishop's or rook's effect, where a rook looks along its rank only when the rank holds a
 // target square: with a sparse target it seldom does, while its file mostly does.
 inline Bitboard sparse_slider_effect(Piece pc, Square from, const Bitboard& occ,
@@ -43,11 +59,13 @@ template <Color Us, bool All, bool Evading, bool SparseTarget>
                                                   Bitboard pawn_target, Bitboard target) {
   const Bitboard occ  = pos.pieces();
   const Bitboard ours = pos.by_color(Us);
+  Bitboard lances     = pos.pieces(Us, LANCE);
   Bitboard knights    = pos.pieces(Us, KNIGHT);
   Bitboard silvers    = pos.pieces(Us, SILVER);
   Bitboard steppers   = pos.by_type(GOLDS_HDK) & ours;
   if (Evading) steppers = steppers.and_not(pos.by_type(KING));
   if (SparseTarget) {
+    if (!Evading) lances = lances.and_not(lances_held_back<Us>(lances, ours, pos.empties()));
     // A knight two ranks back and one file aside of a target square stands one rank back
     // from that square's neighbourhood.
     const Bitboard near = king_step_neighbourhood(target);
@@ -59,7 +77,7 @@ template <Color Us, bool All, bool Evading, bool SparseTarget>
   for_each_square(pawn_pushes<Us>(pos.pieces(Us, PAWN)) & pawn_target, [&](Square to) {
     out = write_pawn_move<Us, All>(out, Square(Us == Black ? to + 1 : to - 1), to);
   });
-  for_each_square(pos.pieces(Us, LANCE), [&](Square from) {
+  for_each_square(lances, [&](Square from) {
     out = write_lance_moves<Us, All>(out, from, lance_effect(Us, from, occ) & target);
   });
   for_each_square(knights, [&](Square from) {
