@@ -26,16 +26,15 @@ inline Bitboard one_rank_back(const Bitboard& b) {
 }
 
 // The lances of the set with an own piece one square ahead, or two with the first empty: they
-// capture nothing. The shifts move pieces back towards our side; one square back from our first
-// rank lands on the neighbouring file's last rank, where no lance of ours stands, but two land
-// one rank short of it, so first-rank pieces are left out of that shift.
+// capture nothing. A shift can carry a piece across the board edge onto the neighbouring file,
+// but only onto a lance on our last rank, where none stands, or on the rank before it with
+// that last square empty, which captures nothing either.
 template <Color Us>
 inline Bitboard lances_held_back(const Bitboard& lances, const Bitboard& ours,
                                  const Bitboard& empty) {
-  const Bitboard first_rank = Us == Black ? RANK9_BB : RANK1_BB;
-  const auto back           = [](uint64_t b, int n) { return Us == Black ? b << n : b >> n; };
-  const auto held           = [&](int h) {
-    const uint64_t two_ahead = back(empty.p[h], 1) & back(ours.p[h] & ~first_rank.p[h], 2);
+  const auto back = [](uint64_t b, int n) { return Us == Black ? b << n : b >> n; };
+  const auto held = [&](int h) {
+    const uint64_t two_ahead = back(empty.p[h], 1) & back(ours.p[h], 2);
     return lances.p[h] & (back(ours.p[h], 1) | two_ahead);
   };
   return Bitboard(held(0), held(1));
