@@ -41,9 +41,11 @@ inline Bitboard lances_held_back(const Bitboard& lances, const Bitboard& ours,
 }
 
 // A bishop's or rook's effect, where a rook looks along its rank only when the rank holds a
-// target square: with a sparse target it seldom does, while its file mostly does.
-inline Bitboard sparse_slider_effect(Piece pc, Square from, const Bitboard& occ,
-                                     const Bitboard& target) {
+// target square: with a sparse target it seldom does, while its file mostly does. Forced
+// inline: left alone, the compiler splits it off into a call.
+[[gnu::always_inline]] inline Bitboard sparse_slider_effect(Piece pc, Square from,
+                                                            const Bitboard& occ,
+                                                            const Bitboard& target) {
   if (type_of(pc) == BISHOP) return bishop_effect(from, occ);
   const Bitboard file = rook_file_effect(from, occ);
   return LineBB[from][1] & target ? file | rook_rank_effect(from, occ) : file;
