@@ -100,10 +100,24 @@ template <Color Us, bool All, bool Evading, bool SparseTarget>
   return out;
 }
 
+// Pawn pushes that stay outside the zone: only the plain move, under either rule set.
+template <Color Us>
+inline ScoredMove* write_plain_pawn_pushes(ScoredMove* out, Bitboard dests) {
+  constexpr Piece pawn = Us == Black ? B_PAWN : W_PAWN;
+  for_each_square(dests, [&](Square to) {
+    (out++)->move = Move(board_move_base(Square(Us == Black ? to + 1 : to - 1), pawn) + to);
+  });
+  return out;
+}
+
+// The pawn pushes are written here, ahead of the skeleton as its first step would: none of
+// them reaches the zone, so none needs its promotion test.
 template <Color Us, bool All>
 ScoredMove* quiets(const Position& pos, ScoredMove* out) {
   const Bitboard empty = pos.empties();
-  out = generate_board_moves<Us, All, false, false>(pos, out, empty.and_not(EnemyField[Us]), empty);
+  out                  = write_plain_pawn_pushes<Us>(
+      out, pawn_pushes<Us>(pos.pieces(Us, PAWN)) & empty.and_not(EnemyField[Us]));
+  out = generate_board_moves<Us, All, false, false>(pos, out, ZERO_BB, empty);
   return generate_drops<Us>(pos, out, empty);
 }
 
