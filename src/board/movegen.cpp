@@ -12,7 +12,7 @@ namespace {
 using namespace detail;
 
 inline ScoredMove* write_drops(ScoredMove* out, const uint32_t* list, int n, Bitboard squares) {
-  for (Square sq : squares) {
+  for_each_square(squares, [&](Square sq) {
     switch (n) {
       case 6:
         out[5].move = Move(list[5] + sq);
@@ -33,7 +33,7 @@ inline ScoredMove* write_drops(ScoredMove* out, const uint32_t* list, int n, Bit
         out[0].move = Move(list[0] + sq);
     }
     out += n;
-  }
+  });
   return out;
 }
 

@@ -8,44 +8,116 @@ namespace {
 
 using namespace detail;
 
+// The squares within one king step of the set. The rank shifts leave out the edge ranks,
+// which would wrap onto the neighbouring file: an enemy back rank would mark our own.
+inline Bitboard king_step_neighbourhood(const Bitboard& b) {
+  const Bitboard up = b.and_not(RANK9_BB), down = b.and_not(RANK1_BB);
+  const uint64_t r0 = b.p[0] | (up.p[0] << 1) | (down.p[0] >> 1);
+  const uint64_t r1 = b.p[1] | (up.p[1] << 1) | (down.p[1] >> 1);
+  // File 7 opens half 1, so the file shifts carry between the halves.
+  return Bitboard(r0 | (r0 << 9) | (r0 >> 9) | (r1 << 54), r1 | (r1 << 9) | (r1 >> 9) | (r0 >> 54));
+}
+
+// The set one rank back towards the mover's own side. Bits wrap onto the neighbouring file's
+// far rank: they only add squares, so the set stays a superset.
+template <Color Us>
+inline Bitboard one_rank_back(const Bitboard& b) {
+  return Us == Black ? Bitboard(b.p[0] << 1, b.p[1] << 1) : Bitboard(b.p[0] >> 1, b.p[1] >> 1);
+}
+
+// The lances of the set with an own piece one square ahead, or two with the first empty: they
+// capture nothing. A shift can carry a piece across the board edge onto the neighbouring file,
+// but only onto a lance on our last rank, where none stands, or on the rank before it with
+// that last square empty, which captures nothing either.
+template <Color Us>
+inline Bitboard lances_held_back(const Bitboard& lances, const Bitboard& ours,
+                                 const Bitboard& empty) {
+  const auto back = [](uint64_t b, int n) { return Us == Black ? b << n : b >> n; };
+  const auto held = [&](int h) {
+    const uint64_t two_ahead = back(empty.p[h], 1) & back(ours.p[h], 2);
+    return lances.p[h] & (back(ours.p[h], 1) | two_ahead);
+  };
+  return Bitboard(held(0), held(1));
+}
+
+// A bishop's or rook's effect, where a rook looks along its rank only when the rank holds a
+// target square: with a sparse target it seldom does, while its file mostly does. Forced
+// inline: left alone, the compiler splits it off into a call.
+[[gnu::always_inline]] inline Bitboard sparse_slider_effect(Piece pc, Square from,
+                                                            const Bitboard& occ,
+                                                            const Bitboard& target) {
+  if (type_of(pc) == BISHOP) return bishop_effect(from, occ);
+  const Bitboard file = rook_file_effect(from, occ);
+  return LineBB[from][1] & target ? file | rook_rank_effect(from, occ) : file;
+}
+
 // Steps 1-6 of the skeleton: pawns, lances, knights, silvers, bishops and rooks, then the
-// gold-likes with horses, dragons and (unless evading) the king.
-template <Color Us, bool All, bool Evading>
-ScoredMove* generate_board_moves(const Position& pos, ScoredMove* out, Bitboard pawn_target,
-                                 Bitboard target) {
+// gold-likes with horses, dragons and (unless evading) the king. With a sparse target the
+// short-range pieces that stand too far from it to reach it are left out up front. Flattened:
+// the slider lookups, left to the compiler, become calls in a body this size.
+template <Color Us, bool All, bool Evading, bool SparseTarget>
+[[gnu::flatten]] ScoredMove* generate_board_moves(const Position& pos, ScoredMove* out,
+                                                  Bitboard pawn_target, Bitboard target) {
   const Bitboard occ  = pos.pieces();
   const Bitboard ours = pos.by_color(Us);
-
-  for (Square to : pawn_pushes<Us>(pos.pieces(Us, PAWN)) & pawn_target) {
-    out = write_pawn_move<Us, All>(out, Square(Us == Black ? to + 1 : to - 1), to);
-  }
-  for (Square from : pos.pieces(Us, LANCE)) {
-    out = write_lance_moves<Us, All>(out, from, lance_effect(Us, from, occ) & target);
-  }
-  for (Square from : pos.pieces(Us, KNIGHT)) {
-    out = write_knight_moves<Us>(out, from, KnightEffectBB[from][Us] & target);
-  }
-  for (Square from : pos.pieces(Us, SILVER)) {
-    out = write_silver_moves<Us>(out, from, SilverEffectBB[from][Us] & target);
-  }
-  for (Square from : (pos.by_type(BISHOP) | pos.by_type(ROOK)) & ours) {
-    const Piece pc = pos.piece_on(from);
-    out =
-        write_bishop_rook_moves<Us, All>(out, pc, from, bishop_rook_effect(pc, from, occ) & target);
-  }
-  Bitboard steppers = pos.by_type(GOLDS_HDK) & ours;
+  Bitboard lances     = pos.pieces(Us, LANCE);
+  Bitboard knights    = pos.pieces(Us, KNIGHT);
+  Bitboard silvers    = pos.pieces(Us, SILVER);
+  Bitboard steppers   = pos.by_type(GOLDS_HDK) & ours;
   if (Evading) steppers = steppers.and_not(pos.by_type(KING));
-  for (Square from : steppers) {
+  if (SparseTarget) {
+    if (!Evading) lances = lances.and_not(lances_held_back<Us>(lances, ours, pos.empties()));
+    // A knight two ranks back and one file aside of a target square stands one rank back
+    // from that square's neighbourhood.
+    const Bitboard near = king_step_neighbourhood(target);
+    knights &= one_rank_back<Us>(near);
+    silvers &= near;
+    steppers &= near | pos.by_type(HORSE) | pos.by_type(DRAGON);
+  }
+
+  for_each_square(pawn_pushes<Us>(pos.pieces(Us, PAWN)) & pawn_target, [&](Square to) {
+    out = write_pawn_move<Us, All>(out, Square(Us == Black ? to + 1 : to - 1), to);
+  });
+  for_each_square(lances, [&](Square from) {
+    out = write_lance_moves<Us, All>(out, from, lance_effect(Us, from, occ) & target);
+  });
+  for_each_square(knights, [&](Square from) {
+    out = write_knight_moves<Us>(out, from, KnightEffectBB[from][Us] & target);
+  });
+  for_each_square(silvers, [&](Square from) {
+    out = write_silver_moves<Us>(out, from, SilverEffectBB[from][Us] & target);
+  });
+  for_each_square((pos.by_type(BISHOP) | pos.by_type(ROOK)) & ours, [&](Square from) {
+    const Piece pc        = pos.piece_on(from);
+    const Bitboard effect = SparseTarget ? sparse_slider_effect(pc, from, occ, target)
+                                         : bishop_rook_effect(pc, from, occ);
+    out                   = write_bishop_rook_moves<Us, All>(out, pc, from, effect & target);
+  });
+  for_each_square(steppers, [&](Square from) {
     const Piece pc = pos.piece_on(from);
     out = write_moves(out, board_move_base(from, pc), stepper_effect<Us>(pc, from, occ) & target);
-  }
+  });
   return out;
 }
 
+// Pawn pushes that stay outside the zone: only the plain move, under either rule set.
+template <Color Us>
+inline ScoredMove* write_plain_pawn_pushes(ScoredMove* out, Bitboard dests) {
+  constexpr Piece pawn = Us == Black ? B_PAWN : W_PAWN;
+  for_each_square(dests, [&](Square to) {
+    (out++)->move = Move(board_move_base(Square(Us == Black ? to + 1 : to - 1), pawn) + to);
+  });
+  return out;
+}
+
+// The pawn pushes are written here, ahead of the skeleton as its first step would: none of
+// them reaches the zone, so none needs its promotion test.
 template <Color Us, bool All>
 ScoredMove* quiets(const Position& pos, ScoredMove* out) {
   const Bitboard empty = pos.empties();
-  out = generate_board_moves<Us, All, false>(pos, out, empty.and_not(EnemyField[Us]), empty);
+  out                  = write_plain_pawn_pushes<Us>(
+      out, pawn_pushes<Us>(pos.pieces(Us, PAWN)) & empty.and_not(EnemyField[Us]));
+  out = generate_board_moves<Us, All, false, false>(pos, out, ZERO_BB, empty);
   return generate_drops<Us>(pos, out, empty);
 }
 
@@ -53,13 +125,13 @@ template <Color Us, bool All>
 ScoredMove* captures_pawn_promotions(const Position& pos, ScoredMove* out) {
   const Bitboard theirs      = pos.by_color(~Us);
   const Bitboard pawn_target = theirs | (pos.empties() & EnemyField[Us]);
-  return generate_board_moves<Us, All, false>(pos, out, pawn_target, theirs);
+  return generate_board_moves<Us, All, false, true>(pos, out, pawn_target, theirs);
 }
 
 template <Color Us, bool All>
 ScoredMove* non_evasions(const Position& pos, ScoredMove* out) {
   const Bitboard target = ALL_BB.and_not(pos.by_color(Us));
-  out                   = generate_board_moves<Us, All, false>(pos, out, target, target);
+  out                   = generate_board_moves<Us, All, false, false>(pos, out, target, target);
   return generate_drops<Us>(pos, out, pos.empties());
 }
 
@@ -81,7 +153,7 @@ ScoredMove* evasions(const Position& pos, ScoredMove* out) {
 
   const Bitboard between = BetweenBB[BetweenIndex[checker][ksq]];
   const Bitboard target  = between | SquareBB[checker];
-  out                    = generate_board_moves<Us, All, true>(pos, out, target, target);
+  out                    = generate_board_moves<Us, All, true, true>(pos, out, target, target);
   return generate_drops<Us>(pos, out, between);
 }
 

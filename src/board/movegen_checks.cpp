@@ -1,5 +1,7 @@
 // Check generators: discovered-check candidates move off their line, direct candidates
 // write only their checking moves, then checking drops go onto the state's check squares.
+#include <cassert>
+
 #include "board/movegen.h"
 #include "board/movegen_emit.h"
 
@@ -14,9 +16,8 @@ ScoredMove* piece_moves_to(const Position& pos, Piece pc, Square from, Bitboard 
   const Bitboard occ = pos.pieces();
   switch (type_of(pc)) {
     case PAWN:
-      for (Square to : PawnEffectBB[from][Us] & target) {
-        out = write_pawn_move<Us, All>(out, from, to);
-      }
+      for_each_square(PawnEffectBB[from][Us] & target,
+                      [&](Square to) { out = write_pawn_move<Us, All>(out, from, to); });
       return out;
     case LANCE:
       return write_lance_moves<Us, All>(out, from, lance_effect(Us, from, occ) & target);
@@ -34,13 +35,17 @@ ScoredMove* piece_moves_to(const Position& pos, Piece pc, Square from, Bitboard 
   }
 }
 
+// `ksq` is the enemy king: the state's checking squares are those of the side to move.
+// Forced inline: most pieces are turned away by the first test, which costs less than a call.
 template <Color Us, bool All>
-ScoredMove* piece_direct_checks(const Position& pos, Piece pc, Square from, Square ksq,
-                                Bitboard target, ScoredMove* out) {
-  constexpr Color Them       = ~Us;
-  const Bitboard occ         = pos.pieces();
-  const Bitboard zone        = in_zone<Us>(from) ? ALL_BB : EnemyField[Us];
-  const Bitboard gold_checks = GoldEffectBB[ksq][Them];
+[[gnu::always_inline]] inline ScoredMove* piece_direct_checks(const Position& pos, Piece pc,
+                                                              Square from, Square ksq,
+                                                              Bitboard target, ScoredMove* out) {
+  assert(pos.side_to_move() == Us && ksq == pos.king_square(~Us));
+  const Bitboard occ          = pos.pieces();
+  const Bitboard* check_sqs   = pos.state()->checking_squares;
+  const Bitboard zone         = in_zone<Us>(from) ? ALL_BB : EnemyField[Us];
+  const Bitboard& gold_checks = check_sqs[GOLD];
   const uint32_t promo = promote_move_base(from, pc), plain = board_move_base(from, pc);
   switch (type_of(pc)) {
     case PAWN: {
@@ -48,7 +53,7 @@ ScoredMove* piece_direct_checks(const Position& pos, Piece pc, Square from, Squa
       out                 = write_moves(out, promo, step & gold_checks & zone);
       const Bitboard plain_ok =
           All ? ALL_BB.and_not(last_rank<Us>()) : ALL_BB.and_not(EnemyField[Us]);
-      return write_moves(out, plain, step & PawnEffectBB[ksq][Them] & plain_ok);
+      return write_moves(out, plain, step & check_sqs[PAWN] & plain_ok);
     }
     case LANCE: {
       out = write_moves(out, promo, lance_effect(Us, from, occ) & gold_checks & target & zone);
@@ -57,36 +62,35 @@ ScoredMove* piece_direct_checks(const Position& pos, Piece pc, Square from, Squa
       const Bitboard between = BetweenBB[BetweenIndex[from][ksq]] & occ;
       if (between.more_than_one()) return out;
       return write_moves(out, plain,
-                         between & pos.by_color(Them) & target & lance_plain_ranks<Us, All>());
+                         between & pos.by_color(~Us) & target & lance_plain_ranks<Us, All>());
     }
     case KNIGHT: {
       const Bitboard step = KnightEffectBB[from][Us] & target;
       out                 = write_moves(out, promo, step & gold_checks & zone);
-      return write_moves(out, plain, step & KnightEffectBB[ksq][Them] & knight_plain_ranks<Us>());
+      return write_moves(out, plain, step & check_sqs[KNIGHT] & knight_plain_ranks<Us>());
     }
     case SILVER: {
       const Bitboard step = SilverEffectBB[from][Us] & target;
       out                 = write_moves(out, promo, step & gold_checks & zone);
-      return write_moves(out, plain, step & SilverEffectBB[ksq][Them]);
+      return write_moves(out, plain, step & check_sqs[SILVER]);
     }
     case BISHOP:
     case ROOK: {
-      const bool bishop     = type_of(pc) == BISHOP;
-      const Bitboard reach  = (bishop ? bishop_effect(from, occ) : rook_effect(from, occ)) & target;
-      const Bitboard lines  = bishop ? bishop_effect(ksq, occ) : rook_effect(ksq, occ);
-      out                   = write_moves(out, promo, reach & (lines | KingEffectBB[ksq]) & zone);
-      Bitboard plain_checks = reach & lines;
+      const bool bishop = type_of(pc) == BISHOP;
+      // The promoted piece checks from the lines through the king or a king step away.
+      const Bitboard promoted_checks = check_sqs[bishop ? HORSE : DRAGON] & target;
+      const Bitboard empty_board     = bishop ? BishopStepEffectBB[from] : RookStepEffectBB[from];
+      if (!(empty_board & promoted_checks)) return out;
+      const Bitboard reach  = bishop ? bishop_effect(from, occ) : rook_effect(from, occ);
+      out                   = write_moves(out, promo, reach & promoted_checks & zone);
+      Bitboard plain_checks = reach & check_sqs[bishop ? BISHOP : ROOK] & target;
       if (!All) plain_checks = in_zone<Us>(from) ? ZERO_BB : plain_checks.and_not(EnemyField[Us]);
       return write_moves(out, plain, plain_checks);
     }
     case HORSE:
-      return write_moves(out, plain,
-                         (bishop_effect(from, occ) | KingEffectBB[from]) &
-                             (bishop_effect(ksq, occ) | KingEffectBB[ksq]) & target);
+      return write_moves(out, plain, horse_effect(from, occ) & check_sqs[HORSE] & target);
     case DRAGON:
-      return write_moves(out, plain,
-                         (rook_effect(from, occ) | KingEffectBB[from]) &
-                             (rook_effect(ksq, occ) | KingEffectBB[ksq]) & target);
+      return write_moves(out, plain, dragon_effect(from, occ) & check_sqs[DRAGON] & target);
     default:  // gold and the promoted minor pieces
       return write_moves(out, plain, GoldEffectBB[from][Us] & gold_checks & target);
   }
@@ -123,8 +127,9 @@ ScoredMove* checking_drops(const Position& pos, ScoredMove* out) {
   return out;
 }
 
+// Flattened, like the board-move generator: its slider lookups would otherwise be calls.
 template <Color Us, bool All, bool Quiet>
-ScoredMove* checks(const Position& pos, ScoredMove* out) {
+[[gnu::flatten]] ScoredMove* checks(const Position& pos, ScoredMove* out) {
   constexpr Color Them  = ~Us;
   const Square ksq      = pos.king_square(Them);
   const Bitboard ours   = pos.by_color(Us);
@@ -139,17 +144,17 @@ ScoredMove* checks(const Position& pos, ScoredMove* out) {
        (pos.by_type(GOLDS) & cc[CC_GOLD][Us]) | pos.by_type(ROOK) | pos.by_type(DRAGON));
   const Bitboard discovered = pos.state()->king_line_blockers[Them] & ours;
 
-  for (Square from : discovered) {
+  for_each_square(discovered, [&](Square from) {
     const Piece pc      = pos.piece_on(from);
     const int dir_bit   = __builtin_ctz(Effect8::direc_table[ksq][from]);
     const Bitboard line = LineBB[ksq][direction_line_index[dir_bit]];
     out                 = piece_moves_to<Us, All>(pos, pc, from, target.and_not(line), out);
     if (direct & SquareBB[from])
       out = piece_direct_checks<Us, All>(pos, pc, from, ksq, target & line, out);
-  }
-  for (Square from : direct.and_not(discovered)) {
+  });
+  for_each_square(direct.and_not(discovered), [&](Square from) {
     out = piece_direct_checks<Us, All>(pos, pos.piece_on(from), from, ksq, target, out);
-  }
+  });
   return checking_drops<Us>(pos, out);
 }
 

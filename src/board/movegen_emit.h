@@ -44,10 +44,18 @@ inline uint32_t promote_move_base(Square from, Piece pc) {
   return board_move_base(from, pc + PROMOTE) | MOVE_PROMOTE;
 }
 
-inline ScoredMove* write_moves(ScoredMove* out, uint32_t base, Bitboard dests) {
-  for (Square to : dests) {
-    (out++)->move = Move(base + to);
-  }
+// Calls f on every square of the set in ascending order, one half at a time: tighter than
+// the Bitboard iterator, which tests which half it is in at every step. Forced inline: a
+// call here would cost more than the loop.
+template <class F>
+[[gnu::always_inline]] inline void for_each_square(const Bitboard& squares, F f) {
+  for (uint64_t w = squares.p[0]; w; w &= w - 1) f(Square(__builtin_ctzll(w)));
+  for (uint64_t w = squares.p[1]; w; w &= w - 1) f(Square(__builtin_ctzll(w) + 63));
+}
+
+[[gnu::always_inline]] inline ScoredMove* write_moves(ScoredMove* out, uint32_t base,
+                                                      Bitboard dests) {
+  for_each_square(dests, [&](Square to) { (out++)->move = Move(base + to); });
   return out;
 }
 
@@ -87,7 +95,7 @@ inline Bitboard pawn_files(const Bitboard& pawns) {
 // A pawn moving to `to`: plain outside the zone; in it the promotion, then under the all
 // rules the plain move unless on the last rank.
 template <Color Us, bool All>
-inline ScoredMove* write_pawn_move(ScoredMove* out, Square from, Square to) {
+[[gnu::always_inline]] inline ScoredMove* write_pawn_move(ScoredMove* out, Square from, Square to) {
   constexpr Piece pawn = Us == Black ? B_PAWN : W_PAWN;
   if (in_zone<Us>(to)) {
     (out++)->move = Move(promote_move_base(from, pawn) + to);
@@ -99,43 +107,49 @@ inline ScoredMove* write_pawn_move(ScoredMove* out, Square from, Square to) {
 }
 
 template <Color Us, bool All>
-inline ScoredMove* write_lance_moves(ScoredMove* out, Square from, Bitboard dests) {
+[[gnu::always_inline]] inline ScoredMove* write_lance_moves(ScoredMove* out, Square from,
+                                                            Bitboard dests) {
   constexpr Piece lance = Us == Black ? B_LANCE : W_LANCE;
-  out                   = write_moves(out, promote_move_base(from, lance), dests & EnemyField[Us]);
+  if (!dests) return out;
+  out = write_moves(out, promote_move_base(from, lance), dests & EnemyField[Us]);
   return write_moves(out, board_move_base(from, lance), dests & lance_plain_ranks<Us, All>());
 }
 
 template <Color Us>
-inline ScoredMove* write_knight_moves(ScoredMove* out, Square from, Bitboard dests) {
+[[gnu::always_inline]] inline ScoredMove* write_knight_moves(ScoredMove* out, Square from,
+                                                             Bitboard dests) {
   constexpr Piece knight = Us == Black ? B_KNIGHT : W_KNIGHT;
   const uint32_t promo = promote_move_base(from, knight), plain = board_move_base(from, knight);
-  for (Square to : dests) {
+  for_each_square(dests, [&](Square to) {
     if (in_zone<Us>(to)) (out++)->move = Move(promo + to);
     if (relative_rank<Us>(to) >= 2) (out++)->move = Move(plain + to);
-  }
+  });
   return out;
 }
 
 template <Color Us>
-inline ScoredMove* write_silver_moves(ScoredMove* out, Square from, Bitboard dests) {
+[[gnu::always_inline]] inline ScoredMove* write_silver_moves(ScoredMove* out, Square from,
+                                                             Bitboard dests) {
   constexpr Piece silver = Us == Black ? B_SILVER : W_SILVER;
+  if (!dests) return out;
   const uint32_t promo = promote_move_base(from, silver), plain = board_move_base(from, silver);
   const Bitboard promotable = in_zone<Us>(from) ? dests : dests & EnemyField[Us];
-  for (Square to : promotable) {
+  for_each_square(promotable, [&](Square to) {
     (out++)->move = Move(promo + to);
     (out++)->move = Move(plain + to);
-  }
+  });
   return write_moves(out, plain, dests.and_not(promotable));
 }
 
 // The effect of one of our bishops or rooks, and of a gold-like, horse, dragon or king of ours;
 // narrower than effect_of_piece, so that it inlines into the loops.
-inline Bitboard bishop_rook_effect(Piece pc, Square from, const Bitboard& occ) {
+[[gnu::always_inline]] inline Bitboard bishop_rook_effect(Piece pc, Square from,
+                                                          const Bitboard& occ) {
   return type_of(pc) == BISHOP ? bishop_effect(from, occ) : rook_effect(from, occ);
 }
 
 template <Color Us>
-inline Bitboard stepper_effect(Piece pc, Square from, const Bitboard& occ) {
+[[gnu::always_inline]] inline Bitboard stepper_effect(Piece pc, Square from, const Bitboard& occ) {
   switch (type_of(pc)) {
     case HORSE:
       return horse_effect(from, occ);
@@ -151,13 +165,15 @@ inline Bitboard stepper_effect(Piece pc, Square from, const Bitboard& occ) {
 // Bishops and rooks: where the move can promote, the promotion alone (normal rules) or the
 // promotion and then the plain move (all rules).
 template <Color Us, bool All>
-inline ScoredMove* write_bishop_rook_moves(ScoredMove* out, Piece pc, Square from, Bitboard dests) {
+[[gnu::always_inline]] inline ScoredMove* write_bishop_rook_moves(ScoredMove* out, Piece pc,
+                                                                  Square from, Bitboard dests) {
+  if (!dests) return out;
   const uint32_t promo = promote_move_base(from, pc), plain = board_move_base(from, pc);
   const Bitboard promotable = in_zone<Us>(from) ? dests : dests & EnemyField[Us];
-  for (Square to : promotable) {
+  for_each_square(promotable, [&](Square to) {
     (out++)->move = Move(promo + to);
     if (All) (out++)->move = Move(plain + to);
-  }
+  });
   return write_moves(out, plain, dests.and_not(promotable));
 }
 

@@ -85,6 +85,25 @@ TEST(MoveGen, PieceOrderAndPromotionRules) {
   }
 }
 
+// Captures pass over lances held back by an own piece ahead and look along a rook's rank only
+// when it holds an enemy piece; neither may lose a capture.
+TEST(MoveGen, CapturesNextToOwnPiecesAndTheEdge) {
+  const std::vector<OrderCase> cases = {
+      {"lance one rank short of the last, own piece across the edge two squares back",
+       "k6g1/7L1/9/9/9/9/9/9/K7S b - 1", MoveGen::generate_captures_pawn_promotions, "2b2a+"},
+      {"the same for White", "s7k/9/9/9/9/9/9/1l7/1G6K w - 1",
+       MoveGen::generate_captures_pawn_promotions, "8h8i+"},
+      {"lances held back by an own piece one or two squares ahead",
+       "k8/9/p7p/9/9/9/P8/8P/L3K3L b - 1", MoveGen::generate_captures_pawn_promotions, ""},
+      {"rook taking along its rank", "k8/9/9/9/p3R3p/9/9/9/K8 b - 1",
+       MoveGen::generate_captures_pawn_promotions_all, "5e1e 5e9e"},
+  };
+  for (const OrderCase& c : cases) {
+    TestPosition tp(c.sfen);
+    EXPECT_EQ(texts(generate(tp.pos, c.gen)), split(c.moves)) << c.what;
+  }
+}
+
 TEST(MoveGen, SlidersShareOneSetOrderedByOrigin) {
   // Rook on 1h (square 7), bishop on 7i (square 62), horse on 9h (square 79).
   TestPosition tp("k8/9/9/9/9/9/ppppppp2/+B7R/K1B6 b - 1");
