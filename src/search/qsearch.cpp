@@ -66,7 +66,6 @@ Value quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, D
                  move_to((ss - 1)->current_move));
   Move best_move = move_none;
   int move_count = 0;
-  PositionState st;
 
   for (Move m; (m = mp.next(false)) != move_none;) {
     const bool gives            = pos.move_gives_check(m);
@@ -97,7 +96,7 @@ Value quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, D
     if (!pos.is_legal_move(m)) continue;
 
     ss->current_move = m;
-    pos.make_move(m, &st, gives);
+    pos.make_move(m, &ss->child_state, gives);
     const Value v = -quiescence<PV>(pos, ss + 1, -beta, -alpha, depth - 1);
     pos.unmake_move(m);
     ++move_count;

@@ -182,8 +182,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
         if (eval >= beta && (depth >= 13 || ss->static_eval >= beta - 31 * depth + 186)) {
           ss->current_move = move_none;
           ss->follow_up    = sentinel;
-          PositionState st;
-          pos.make_null_move(&st);
+          pos.make_null_move(&ss->child_state);
           const Depth R = (67 * depth + 818) / 256 + std::min((eval - beta) / 90, 3);
           Value v       = -search_nonpv(pos, ss + 1, -beta, -beta + 1, depth - R, !cut_node, true);
           pos.unmake_null_move();
@@ -204,8 +203,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
             ++searched;
             ss->current_move = m;
             ss->follow_up    = &follow_up_table(th, m);
-            PositionState st;
-            pos.make_move(m, &st, pos.move_gives_check(m));
+            pos.make_move(m, &ss->child_state, pos.move_gives_check(m));
             Value v = -quiescence_nonpv(pos, ss + 1, -rbeta, -rbeta + 1, 0);
             if (v >= rbeta)
               v = -search_nonpv(pos, ss + 1, -rbeta, -rbeta + 1, depth - 4, !cut_node, false);
@@ -243,7 +241,6 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
   bool skip_quiets = false, tt_capture = false;
   Move captures_tried[32], quiets_tried[64];
   Move child_pv[PV ? max_ply + 1 : 1];
-  PositionState st;
 
   for (Move m; (m = mp.next(skip_quiets)) != move_none;) {
     if (m == excluded) continue;
@@ -305,7 +302,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
     ss->current_move = m;
     tt_capture       = tt_capture || (m == tt_move && cpp);
     ss->follow_up    = &follow_up_table(th, m);
-    pos.make_move(m, &st, gives);
+    pos.make_move(m, &ss->child_state, gives);
 
     // Step 18. Late move reductions, then the full-depth zero-window search if needed
     Value v = -value_infinite;  // the first move of a PV node goes straight to step 19
