@@ -77,7 +77,7 @@ MoveOrderer::MoveOrderer(const Position& p, Move ttm, Depth d, const QuietMoveHi
   refutations[1] = {killers[1], 0};
   refutations[2] = {reply, 0};
   stage          = p.in_check() ? stage_evasion_table_move : stage_table_move;
-  tt_move        = ttm && is_pseudo_legal(p, ttm) ? ttm : move_none;
+  tt_move        = ttm;
   stage += tt_move == move_none;
 }
 
@@ -85,16 +85,14 @@ MoveOrderer::MoveOrderer(const Position& p, Move ttm, Depth d, const QuietMoveHi
                          const CaptureMoveHistory* ch, Square rsq)
     : pos(&p), quiet(qh), capture(ch), followups(nullptr), recapture(rsq), depth(d) {
   stage   = p.in_check() ? stage_evasion_table_move : stage_quiescence_table_move;
-  tt_move = ttm && is_pseudo_legal(p, ttm) && (d > -5 || move_to(ttm) == rsq) ? ttm : move_none;
+  tt_move = ttm && (d > -5 || move_to(ttm) == rsq) ? ttm : move_none;
   stage += tt_move == move_none;
 }
 
 MoveOrderer::MoveOrderer(const Position& p, Move ttm, Value th, const CaptureMoveHistory* ch)
     : pos(&p), quiet(nullptr), capture(ch), followups(nullptr), threshold(th), depth(0) {
   stage   = stage_threshold_table_move;
-  tt_move = ttm && is_pseudo_legal(p, ttm) && is_capture(p, ttm) && see_at_least(p, ttm, th)
-                ? ttm
-                : move_none;
+  tt_move = ttm && is_capture(p, ttm) && see_at_least(p, ttm, th) ? ttm : move_none;
   stage += tt_move == move_none;
 }
 

@@ -60,6 +60,8 @@ void partial_insertion_sort(ScoredMove* begin, ScoredMove* end, int limit);
 // Could the generators of the current rule set have produced m? Safe on any word.
 bool is_pseudo_legal(const Position& pos, Move m);
 
+// The table move given to each form is pseudo-legal or move_none: the searches check it once
+// when they read it from the table.
 class MoveOrderer {
  public:
   // Alpha-beta form: evasions in check, else the main pipeline.

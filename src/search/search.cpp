@@ -230,8 +230,10 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
   const FollowUpHistory* followups[4] = {(ss - 1)->follow_up, (ss - 2)->follow_up, nullptr,
                                          (ss - 4)->follow_up};
   const Move reply                    = th->reply_moves[prev_sq][pos.piece_on(prev_sq)];
-  MoveOrderer mp(pos, tt_move, depth, &th->quiet_history, &th->capture_history, followups, reply,
-                 ss->killers);
+  // The root's candidate did not come through table_move.
+  const Move ordered_tt_move = root && !is_pseudo_legal(pos, tt_move) ? move_none : tt_move;
+  MoveOrderer mp(pos, ordered_tt_move, depth, &th->quiet_history, &th->capture_history, followups,
+                 reply, ss->killers);
   const Value singular_beta  = std::max(tt_value - 194 * depth / 64, -value_mate);
   const Depth singular_depth = 20 * depth / 32;
 
