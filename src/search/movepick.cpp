@@ -169,8 +169,8 @@ Move MoveOrderer::next(bool skip_quiets) {
       case stage_killers_and_reply:
         while (cur < end) {
           m = (cur++)->move;
-          if (m != move_none && m != tt_move && is_pseudo_legal(*pos, m) && !is_pawn_promotion(m) &&
-              !is_capture(*pos, m))
+          if (m != move_none && m != tt_move && !is_pawn_promotion(m) && !is_capture(*pos, m) &&
+              is_pseudo_legal(*pos, m))
             return m;
         }
         ++stage;
