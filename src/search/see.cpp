@@ -9,6 +9,24 @@ namespace {
 constexpr int capture_order[] = {PAWN,   LANCE, KNIGHT, SILVER, GOLDS,
                                  BISHOP, ROOK,  HORSE,  DRAGON, KING};
 
+// Does a piece of `them` attack sq through occ? Most moves the searches test reach squares
+// that the other side does not attack at all: that answer comes before the full exchange's
+// attacker set, and a slider's attack is worked out only when one stands on its line.
+bool attacked_by(const Position& pos, Color them, Square sq, const Bitboard& occ) {
+  const Color us        = ~them;
+  const Bitboard theirs = pos.by_color(them) & occ;
+  const Bitboard steps  = (pos.by_type(PAWN) & PawnEffectBB[sq][us]) |
+                         (pos.by_type(KNIGHT) & KnightEffectBB[sq][us]) |
+                         (pos.by_type(SILVER_HDK) & SilverEffectBB[sq][us]) |
+                         (pos.by_type(GOLDS_HDK) & GoldEffectBB[sq][us]);
+  if (theirs & steps) return true;
+  const Bitboard on_rook_lines = theirs & ((pos.by_type(ROOK_DRAGON) & RookStepEffectBB[sq]) |
+                                           (pos.by_type(LANCE) & LanceStepEffectBB[sq][us]));
+  if (on_rook_lines && (on_rook_lines & rook_effect(sq, occ))) return true;
+  const Bitboard on_diagonals = theirs & pos.by_type(BISHOP_HORSE) & BishopStepEffectBB[sq];
+  return on_diagonals && (on_diagonals & bishop_effect(sq, occ));
+}
+
 }  // namespace
 
 bool see_at_least(const Position& pos, Move m, Value threshold) {
@@ -25,6 +43,7 @@ bool see_at_least(const Position& pos, Move m, Value threshold) {
   const Color mover = color_of(moved_piece_after(m));
   Bitboard occ      = pos.pieces() ^ SquareBB[to];
   if (!drop) occ ^= SquareBB[from];
+  if (!attacked_by(pos, ~mover, to, occ)) return true;
   Bitboard attackers = pos.attackers_of_square_both(to, occ) & occ;
 
   // The sliders that could be uncovered behind a capturer, by the line they attack along.

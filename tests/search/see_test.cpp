@@ -44,6 +44,12 @@ const SeeCase see_cases[] = {
     {"king takes a free pawn, threshold its value", "8k/9/9/9/9/9/9/1p7/K8 b - 1", "9i8h", 180,
      true},
     {"king takes a free pawn, threshold above", "8k/9/9/9/9/9/9/1p7/K8 b - 1", "9i8h", 181, false},
+    {"far lance covers the destination", "4l3k/9/9/9/5G3/9/9/9/K8 b - 1", "4e5e", 0, false},
+    {"lance behind the destination does not", "8k/9/9/9/5G3/9/9/4l4/K8 b - 1", "4e5e", 0, true},
+    {"far bishop covers the destination", "k7b/9/9/9/5G3/9/9/9/K8 b - 1", "4e5e", 0, false},
+    {"blocked bishop does not", "k7b/9/6P2/9/5G3/9/9/9/K8 b - 1", "4e5e", 0, true},
+    {"rook covers the destination through the origin", "4r3k/9/4G4/9/9/9/9/9/K8 b - 1", "5c5d", 0,
+     false},
 };
 
 TEST(SeeTest, HandBuiltExchanges) {
