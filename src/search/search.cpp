@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "board/evaluate.h"
 #include "search/movepick.h"
@@ -234,6 +235,8 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
   const Move ordered_tt_move = root && !is_pseudo_legal(pos, tt_move) ? move_none : tt_move;
   MoveOrderer mp(pos, ordered_tt_move, depth, &th->quiet_history, &th->capture_history, followups,
                  reply, ss->killers);
+  const int pruning_move_count =
+      depth < 16 ? (depth * depth + 5) * (1 + improving) / 2 : std::numeric_limits<int>::max();
   const Value singular_beta  = std::max(tt_value - 194 * depth / 64, -value_mate);
   const Depth singular_depth = 20 * depth / 32;
 
@@ -253,10 +256,9 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
     ss->move_count = ++move_count;
     if (PV) (ss + 1)->pv = nullptr;
 
-    const bool cpp   = is_capture_or_pawn_promotion(pos, m);
-    const bool gives = pos.move_gives_check(m);
-    const bool move_count_pruning =
-        depth < 16 && move_count >= (depth * depth + 5) * (1 + improving) / 2;
+    const bool cpp                = is_capture_or_pawn_promotion(pos, m);
+    const bool gives              = pos.move_gives_check(m);
+    const bool move_count_pruning = move_count >= pruning_move_count;
 
     // Step 14. Extensions: the singular table move, safe checks
     int extension = 0;
