@@ -44,8 +44,9 @@ void update_follow_ups(SearchStackEntry* ss, Move m, int bonus) {
       update_follow_up(follow_up_entry(*(ss - k)->follow_up, m), bonus);
 }
 
-int reduction(bool pv, bool improving, Depth depth, int move_count) {
-  return reductions[pv][improving][std::min(depth, 63)][std::min(move_count, 63)];
+// The node's row of the reduction table, by move count.
+const int* reduction_row(bool pv, bool improving, Depth depth) {
+  return reductions[pv][improving][std::min(depth, 63)];
 }
 
 // The previous move, tried first at its node, was refuted at once: its follow-ups learn so.
@@ -235,6 +236,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
   const Move ordered_tt_move = root && !is_pseudo_legal(pos, tt_move) ? move_none : tt_move;
   MoveOrderer mp(pos, ordered_tt_move, depth, &th->quiet_history, &th->capture_history, followups,
                  reply, ss->killers);
+  const int* const reduction_by_count = reduction_row(PV, improving, depth);
   const int pruning_move_count =
       depth < 16 ? (depth * depth + 5) * (1 + improving) / 2 : std::numeric_limits<int>::max();
   const Value singular_beta  = std::max(tt_value - 194 * depth / 64, -value_mate);
@@ -284,7 +286,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
           continue;
         }
         const Depth lmr_depth =
-            std::max(new_depth - reduction(PV, improving, depth, move_count), 0);
+            std::max(new_depth - reduction_by_count[std::min(move_count, 63)], 0);
         if (lmr_depth <= 8 && follow_up_entry(*(ss - 1)->follow_up, m) < 0 &&
             follow_up_entry(*(ss - 2)->follow_up, m) < 0)
           continue;
@@ -312,7 +314,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
     Value v = -value_infinite;  // the first move of a PV node goes straight to step 19
     bool full_search;
     if (depth >= 3 && move_count > 1 && (!cpp || move_count_pruning)) {
-      int r = reduction(PV, improving, depth, move_count);
+      int r = reduction_by_count[std::min(move_count, 63)];
       if (cpp) {
         if (r > 0) --r;
       } else {
