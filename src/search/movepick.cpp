@@ -38,31 +38,41 @@ enum Stage : int32_t {
 
 bool all_rules() { return Search::Limits.generate_all_legal_moves; }
 
-}  // namespace
-
 // Insertion sort would shift entries for each one placed, which costs most with the long
 // quiet lists of shogi: the placed entries are collected as keys instead (value, then the
 // earlier entry, then the move itself) and sorted at once. The entry that each placed one
 // displaces moves into its slot, so the entries left behind keep insertion sort's order.
-void partial_insertion_sort(ScoredMove* begin, ScoredMove* end, int limit) {
+// value_of gives each entry its value as the pass reaches it, so that scoring a list costs
+// no pass of its own.
+template <class ValueOf>
+void sort_placing_at_least(ScoredMove* begin, ScoredMove* end, int limit, ValueOf value_of) {
   static_assert(MAX_MOVES < (1 << 11), "the entry's rank must fit into 11 bits");
-  if (end - begin < 2) return;
+  if (begin == end) return;
   uint64_t keys[MAX_MOVES];
   int count   = 0;
-  auto append = [&](const ScoredMove& sm) {
-    keys[count] = uint64_t(uint32_t(sm.value) ^ 0x80000000u) << 32 |
-                  uint64_t(MAX_MOVES - count) << 21 | (sm.move & 0x1FFFFF);
+  auto append = [&](Move m, int32_t value) {
+    keys[count] = uint64_t(uint32_t(value) ^ 0x80000000u) << 32 |
+                  uint64_t(MAX_MOVES - count) << 21 | (m & 0x1FFFFF);
     ++count;
   };
-  append(*begin);
-  for (ScoredMove *sorted_end = begin, *p = begin + 1; p < end; ++p)
-    if (p->value >= limit) {
-      append(*p);
+  append(begin->move, value_of(*begin));
+  for (ScoredMove *sorted_end = begin, *p = begin + 1; p < end; ++p) {
+    const int32_t value = value_of(*p);
+    if (value >= limit) {
+      append(p->move, value);
       *p = *++sorted_end;
-    }
-  std::sort(keys, keys + count, std::greater<uint64_t>());
+    } else
+      p->value = value;
+  }
+  if (count > 1) std::sort(keys, keys + count, std::greater<uint64_t>());
   for (int i = 0; i < count; ++i)
     begin[i] = {Move(keys[i] & 0x1FFFFF), int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u)};
+}
+
+}  // namespace
+
+void partial_insertion_sort(ScoredMove* begin, ScoredMove* end, int limit) {
+  sort_placing_at_least(begin, end, limit, [](const ScoredMove& sm) { return sm.value; });
 }
 
 bool is_pseudo_legal(const Position& pos, Move m) {
@@ -103,11 +113,13 @@ void MoveOrderer::score_captures() {
   }
 }
 
-void MoveOrderer::score_quiets() {
+void MoveOrderer::score_and_sort_quiets() {
   const Color us = pos->side_to_move();
-  for (ScoredMove* sm = cur; sm < end; ++sm)
-    sm->value = quiet_entry(*quiet, us, sm->move) + follow_up_entry(*followups[0], sm->move) +
-                follow_up_entry(*followups[1], sm->move) + follow_up_entry(*followups[3], sm->move);
+  sort_placing_at_least(cur, end, -4000 * depth, [&](const ScoredMove& sm) {
+    const Move m = sm.move;
+    return quiet_entry(*quiet, us, m) + follow_up_entry(*followups[0], m) +
+           follow_up_entry(*followups[1], m) + follow_up_entry(*followups[3], m);
+  });
 }
 
 void MoveOrderer::score_evasions() {
@@ -180,8 +192,7 @@ Move MoveOrderer::next(bool skip_quiets) {
         cur = end = end_bad_captures;
         if (!skip_quiets) {
           end = all ? MoveGen::generate_quiets_all(*pos, cur) : MoveGen::generate_quiets(*pos, cur);
-          score_quiets();
-          partial_insertion_sort(cur, end, -4000 * depth);
+          score_and_sort_quiets();
         }
         ++stage;
         [[fallthrough]];

@@ -83,7 +83,8 @@ class MoveOrderer {
 
  private:
   void score_captures();
-  void score_quiets();
+  // Scores the quiets and puts those worth -4000 * depth or more first, best first.
+  void score_and_sort_quiets();
   void score_evasions();
   Move take_best();
 
