@@ -12,30 +12,6 @@
 
 namespace {
 
-enum Stage : int32_t {
-  stage_table_move,
-  stage_generate_captures,
-  stage_winning_captures,
-  stage_killers_and_reply,
-  stage_generate_quiets,
-  stage_quiets,
-  stage_losing_captures,
-
-  stage_evasion_table_move,
-  stage_generate_evasions,
-  stage_evasions,
-
-  stage_threshold_table_move,
-  stage_generate_threshold_captures,
-  stage_threshold_captures,
-
-  stage_quiescence_table_move,
-  stage_generate_quiescence_captures,
-  stage_quiescence_captures,
-  stage_generate_quiet_checks,
-  stage_quiet_checks,
-};
-
 bool all_rules() { return Search::Limits.generate_all_legal_moves; }
 
 // Insertion sort would shift entries for each one placed, which costs most with the long
@@ -143,7 +119,7 @@ Move MoveOrderer::take_best() {
   return (cur++)->move;
 }
 
-Move MoveOrderer::next(bool skip_quiets) {
+Move MoveOrderer::next_by_stage(bool skip_quiets) {
   const bool all = all_rules();
   Move m;
   for (;;) switch (stage) {
@@ -198,13 +174,7 @@ Move MoveOrderer::next(bool skip_quiets) {
         [[fallthrough]];
 
       case stage_quiets:
-        if (!skip_quiets)
-          while (cur < end) {
-            m = (cur++)->move;
-            if (m != tt_move && m != refutations[0].move && m != refutations[1].move &&
-                m != refutations[2].move)
-              return m;
-          }
+        if (!skip_quiets && (m = next_quiet()) != move_none) return m;
         cur = moves;
         end = end_bad_captures;
         ++stage;
