@@ -29,9 +29,11 @@ bool attacked_by(const Position& pos, Color them, Square sq, const Bitboard& occ
 // that has an attacker, and along a slider's line only when one of the class stands on it:
 // the usual exchange of one or two captures never finds every attacker of both sides, and
 // the pieces uncovered behind a capturer need no bookkeeping. cls receives the class; the
-// set is empty when nothing attacks.
-Bitboard cheapest_attackers(const Position& pos, Color c, Square sq, const Bitboard& occ,
-                            const Bitboard& mine, PieceType& cls) {
+// set is empty when nothing attacks. Inlined into the exchange loop, whose every step calls it.
+__attribute__((always_inline)) inline Bitboard cheapest_attackers(const Position& pos, Color c,
+                                                                  Square sq, const Bitboard& occ,
+                                                                  const Bitboard& mine,
+                                                                  PieceType& cls) {
   const Color t = ~c;
   Bitboard b;
   if ((b = mine & pos.by_type(PAWN) & PawnEffectBB[sq][t])) return cls = PAWN, b;
