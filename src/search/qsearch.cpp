@@ -72,6 +72,8 @@ Value quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, D
     const bool evasion_prunable = in_check && (depth != 0 || move_count >= 2) &&
                                   best_value > -value_mate_bound && !is_capture(pos, m);
 
+    // An exchange known to gain does not lose either: its second test is spared.
+    bool gains = false;
     // Futility: even winning the victim cannot reach alpha
     if (!in_check && !gives && futility_base > -value_sure_win) {
       const Value fv = futility_base + Eval::CapturePieceValue[pos.piece_on(move_to(m))] +
@@ -81,14 +83,18 @@ Value quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, D
         ++move_count;
         continue;
       }
-      if (futility_base <= alpha && !see_at_least(pos, m, 1)) {
-        best_value = std::max(best_value, futility_base);
-        ++move_count;
-        continue;
+      if (futility_base <= alpha) {
+        if (!see_at_least(pos, m, 1)) {
+          best_value = std::max(best_value, futility_base);
+          ++move_count;
+          continue;
+        }
+        gains = true;
       }
     }
     // Losing exchanges are not worth a look
-    if ((!in_check || evasion_prunable) && !is_pawn_promotion(m) && !see_at_least(pos, m, 0)) {
+    if ((!in_check || evasion_prunable) && !is_pawn_promotion(m) && !gains &&
+        !see_at_least(pos, m, 0)) {
       ++move_count;
       continue;
     }
