@@ -60,4 +60,20 @@ TEST(SeeTest, HandBuiltExchanges) {
   }
 }
 
+// The quiescence search does not test a capture for losing once it is known to gain: a move
+// that keeps at least some threshold keeps at least every lower one.
+TEST(SeeTest, KeepingMoreMeansKeepingLess) {
+  for (const SeeCase& c : see_cases) {
+    TestPosition tp(c.sfen);
+    for (Move m : brute_force_pseudo_legal_moves(tp.pos)) {
+      bool kept_less = true;
+      for (Value t = -2500; t <= 2500; ++t) {
+        const bool kept = see_at_least(tp.pos, m, t);
+        ASSERT_FALSE(kept && !kept_less) << c.name << " " << move_to_usi(m) << " " << t;
+        kept_less = kept;
+      }
+    }
+  }
+}
+
 }  // namespace
