@@ -50,6 +50,10 @@ const SeeCase see_cases[] = {
     {"blocked bishop does not", "k7b/9/6P2/9/5G3/9/9/9/K8 b - 1", "4e5e", 0, true},
     {"rook covers the destination through the origin", "4r3k/9/4G4/9/9/9/9/9/K8 b - 1", "5c5d", 0,
      false},
+    {"horse recaptures with its one step", "8k/9/9/9/4p+b3/9/9/4R4/K8 b - 1", "5h5e", 0, false},
+    {"bishop uncovered behind the gold recaptures last", "8k/9/6b2/5g3/4p4/3SG4/9/9/K8 b - 1",
+     "6f5e", 0, false},
+    {"without the bishop the exchange wins", "8k/9/9/5g3/4p4/3SG4/9/9/K8 b - 1", "6f5e", 0, true},
 };
 
 TEST(SeeTest, HandBuiltExchanges) {
