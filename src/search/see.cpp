@@ -57,24 +57,11 @@ __attribute__((always_inline)) inline Bitboard cheapest_attackers(const Position
   return adjacent & pos.by_type(KING);
 }
 
-}  // namespace
-
-bool see_at_least(const Position& pos, Move m, Value threshold) {
-  const Square to        = move_to(m);
-  const bool drop        = is_drop(m);
-  const Square from      = drop ? SQ_NONE : move_from(m);
-  const PieceType moving = drop ? move_dropped_type(m) : type_of(pos.piece_on(from));
-
-  int balance = Eval::CapturePieceValue[pos.piece_on(to)] - threshold;
-  if (balance < 0) return false;
-  balance -= Eval::CapturePieceValue[moving];
-  if (balance >= 0) return true;
-
-  const Color mover = color_of(moved_piece_after(m));
-  Bitboard occ      = pos.pieces() ^ SquareBB[to];
-  if (!drop) occ ^= SquareBB[from];
-  if (!attacked_by(pos, ~mover, to, occ)) return true;
-
+// The exchange on to once the mover's piece stands there and the other side attacks it;
+// balance is the mover's gain over the threshold should that piece be lost. Kept apart from
+// the quick answers, so that they pay for none of the registers the exchange needs.
+__attribute__((noinline)) bool exchange_keeps(const Position& pos, Color mover, Square to,
+                                              Bitboard occ, int balance) {
   const PositionState* st = pos.state();
   Color stm               = ~mover;
   bool king_captured_last = false;
@@ -101,4 +88,23 @@ bool see_at_least(const Position& pos, Move m, Value threshold) {
   if (king_captured_last && cheapest_attackers(pos, stm, to, occ, pos.by_color(stm) & occ, cls))
     stm = ~stm;
   return stm != mover;
+}
+
+}  // namespace
+
+bool see_at_least(const Position& pos, Move m, Value threshold) {
+  const Square to        = move_to(m);
+  const bool drop        = is_drop(m);
+  const Square from      = drop ? SQ_NONE : move_from(m);
+  const PieceType moving = drop ? move_dropped_type(m) : type_of(pos.piece_on(from));
+
+  int balance = Eval::CapturePieceValue[pos.piece_on(to)] - threshold;
+  if (balance < 0) return false;
+  balance -= Eval::CapturePieceValue[moving];
+  if (balance >= 0) return true;
+
+  const Color mover = color_of(moved_piece_after(m));
+  Bitboard occ      = pos.pieces() ^ SquareBB[to];
+  if (!drop) occ ^= SquareBB[from];
+  return !attacked_by(pos, ~mover, to, occ) || exchange_keeps(pos, mover, to, occ, balance);
 }
