@@ -7,15 +7,17 @@ namespace {
 
 // Does a piece of `them` attack sq through occ? Most moves the searches test reach squares
 // that the other side does not attack at all: that answer comes before any exchange is
-// played out, and a slider's attack is worked out only when one stands on its line.
+// played out. The one-step movers are looked up only when a piece stands next to sq, and a
+// slider's attack is worked out only when one stands on its line.
 bool attacked_by(const Position& pos, Color them, Square sq, const Bitboard& occ) {
-  const Color us        = ~them;
-  const Bitboard theirs = pos.by_color(them) & occ;
-  const Bitboard steps  = (pos.by_type(PAWN) & PawnEffectBB[sq][us]) |
-                         (pos.by_type(KNIGHT) & KnightEffectBB[sq][us]) |
-                         (pos.by_type(SILVER_HDK) & SilverEffectBB[sq][us]) |
-                         (pos.by_type(GOLDS_HDK) & GoldEffectBB[sq][us]);
-  if (theirs & steps) return true;
+  const Color us          = ~them;
+  const Bitboard theirs   = pos.by_color(them) & occ;
+  const Bitboard adjacent = theirs & KingEffectBB[sq];
+  if (adjacent && (adjacent & ((pos.by_type(PAWN) & PawnEffectBB[sq][us]) |
+                               (pos.by_type(SILVER_HDK) & SilverEffectBB[sq][us]) |
+                               (pos.by_type(GOLDS_HDK) & GoldEffectBB[sq][us]))))
+    return true;
+  if (theirs & pos.by_type(KNIGHT) & KnightEffectBB[sq][us]) return true;
   const Bitboard on_rook_lines = theirs & ((pos.by_type(ROOK_DRAGON) & RookStepEffectBB[sq]) |
                                            (pos.by_type(LANCE) & LanceStepEffectBB[sq][us]));
   if (on_rook_lines && (on_rook_lines & rook_effect(sq, occ))) return true;
