@@ -28,7 +28,8 @@ bool attacked_by(const Position& pos, Color them, Square sq, const Bitboard& occ
 // The attackers of sq through occ among `mine` (pieces of c on the board) of the exchange's
 // cheapest class: pawns, lances, knights, silvers, the gold-likes, bishops, rooks, horses,
 // dragons, the king. Each capture of the exchange looks no further than the first class
-// that has an attacker, and along a slider's line only when one of the class stands on it:
+// that has an attacker, at the one-step classes only when a piece stands next to sq, and
+// along a slider's line only when one of the class stands on it:
 // the usual exchange of one or two captures never finds every attacker of both sides, and
 // the pieces uncovered behind a capturer need no bookkeeping. cls receives the class; the
 // set is empty when nothing attacks. Inlined into the exchange loop, whose every step calls it.
@@ -36,15 +37,18 @@ __attribute__((always_inline)) inline Bitboard cheapest_attackers(const Position
                                                                   Square sq, const Bitboard& occ,
                                                                   const Bitboard& mine,
                                                                   PieceType& cls) {
-  const Color t = ~c;
+  const Color t           = ~c;
+  const Bitboard adjacent = mine & KingEffectBB[sq];
   Bitboard b;
-  if ((b = mine & pos.by_type(PAWN) & PawnEffectBB[sq][t])) return cls = PAWN, b;
+  if (adjacent && (b = adjacent & pos.by_type(PAWN) & PawnEffectBB[sq][t])) return cls = PAWN, b;
   if ((b = mine & pos.by_type(LANCE) & LanceStepEffectBB[sq][t]) &&
       (b &= rook_file_effect(sq, occ)))
     return cls = LANCE, b;
   if ((b = mine & pos.by_type(KNIGHT) & KnightEffectBB[sq][t])) return cls = KNIGHT, b;
-  if ((b = mine & pos.by_type(SILVER) & SilverEffectBB[sq][t])) return cls = SILVER, b;
-  if ((b = mine & pos.by_type(GOLDS) & GoldEffectBB[sq][t])) return cls = GOLDS, b;
+  if (adjacent) {
+    if ((b = adjacent & pos.by_type(SILVER) & SilverEffectBB[sq][t])) return cls = SILVER, b;
+    if ((b = adjacent & pos.by_type(GOLDS) & GoldEffectBB[sq][t])) return cls = GOLDS, b;
+  }
 
   Bitboard diagonal = mine & pos.by_type(BISHOP_HORSE) & BishopStepEffectBB[sq];
   if (diagonal) diagonal &= bishop_effect(sq, occ);
@@ -52,7 +56,6 @@ __attribute__((always_inline)) inline Bitboard cheapest_attackers(const Position
   Bitboard straight = mine & pos.by_type(ROOK_DRAGON) & RookStepEffectBB[sq];
   if (straight) straight &= rook_effect(sq, occ);
   if ((b = straight & pos.by_type(ROOK))) return cls = ROOK, b;
-  const Bitboard adjacent = mine & KingEffectBB[sq];
   if ((b = (diagonal | adjacent) & pos.by_type(HORSE))) return cls = HORSE, b;
   if ((b = (straight | adjacent) & pos.by_type(DRAGON))) return cls = DRAGON, b;
   cls = KING;
