@@ -29,10 +29,10 @@ bool attacked_by(const Position& pos, Color them, Square sq, const Bitboard& occ
 // cheapest class: pawns, lances, knights, silvers, the gold-likes, bishops, rooks, horses,
 // dragons, the king. Each capture of the exchange looks no further than the first class
 // that has an attacker, at the one-step classes only when a piece stands next to sq, and
-// along a slider's line only when one of the class stands on it:
-// the usual exchange of one or two captures never finds every attacker of both sides, and
-// the pieces uncovered behind a capturer need no bookkeeping. cls receives the class; the
-// set is empty when nothing attacks. Inlined into the exchange loop, whose every step calls it.
+// along a slider's line only when one of the class stands on it: the usual exchange of one
+// or two captures never finds every attacker of both sides, and the pieces uncovered behind
+// a capturer need no bookkeeping. cls receives the class; the set is empty when nothing
+// attacks. Inlined into the exchange loop, whose every step calls it.
 __attribute__((always_inline)) inline Bitboard cheapest_attackers(const Position& pos, Color c,
                                                                   Square sq, const Bitboard& occ,
                                                                   const Bitboard& mine,
