@@ -30,7 +30,6 @@ Value quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, D
   const HashKey key = pos.key();
   bool found;
   TTSlot* const tte    = TT.probe(key, found);
-  const Move tt_move   = found ? table_move(pos, tte->move()) : move_none;
   const Value tt_value = found ? value_from_tt(tte->value(), ply) : value_none;
   const bool in_check  = pos.in_check();
   // Only two table depths: with quiet checks (or in check) and without.
@@ -61,6 +60,8 @@ Value quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, D
     best_value = futility_base = -value_infinite;
   }
 
+  // Only the move orderer needs the table move: nodes that return before are spared its check.
+  const Move tt_move     = found ? table_move(pos, tte->move()) : move_none;
   WorkerThread* const th = pos.thread();
   MoveOrderer mp(pos, tt_move, depth, &th->quiet_history, &th->capture_history,
                  move_to((ss - 1)->current_move));
