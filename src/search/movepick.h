@@ -125,7 +125,7 @@ class MoveOrderer {
     return move_none;
   }
   void score_captures();
-  // Scores the quiets and puts those worth -4000 * depth or more first, best first.
+  // Scores the quiets and orders them as partial_insertion_sort does with -4000 * depth.
   void score_and_sort_quiets();
   void score_evasions();
   Move take_best();
