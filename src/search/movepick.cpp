@@ -19,8 +19,8 @@ bool all_rules() { return Search::Limits.generate_all_legal_moves; }
 // earlier entry, then the move itself) and sorted at once. The entry that each placed one
 // displaces moves into its slot, so the entries left behind keep insertion sort's order.
 // value_of gives each entry its value as the pass reaches it, so that scoring a list costs
-// no pass of its own.
-template <class ValueOf>
+// no pass of its own; without KeepValues the entries keep only their moves in that order.
+template <bool KeepValues, class ValueOf>
 void sort_placing_at_least(ScoredMove* begin, ScoredMove* end, int limit, ValueOf value_of) {
   static_assert(MAX_MOVES < (1 << 11), "the entry's rank must fit into 11 bits");
   if (begin == end) return;
@@ -37,18 +37,21 @@ void sort_placing_at_least(ScoredMove* begin, ScoredMove* end, int limit, ValueO
     if (value >= limit) {
       append(p->move, value);
       *p = *++sorted_end;
-    } else
+    } else if constexpr (KeepValues) {
       p->value = value;
+    }
   }
   if (count > 1) std::sort(keys, keys + count, std::greater<uint64_t>());
-  for (int i = 0; i < count; ++i)
-    begin[i] = {Move(keys[i] & 0x1FFFFF), int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u)};
+  for (int i = 0; i < count; ++i) {
+    begin[i].move = Move(keys[i] & 0x1FFFFF);
+    if constexpr (KeepValues) begin[i].value = int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u);
+  }
 }
 
 }  // namespace
 
 void partial_insertion_sort(ScoredMove* begin, ScoredMove* end, int limit) {
-  sort_placing_at_least(begin, end, limit, [](const ScoredMove& sm) { return sm.value; });
+  sort_placing_at_least<true>(begin, end, limit, [](const ScoredMove& sm) { return sm.value; });
 }
 
 bool is_pseudo_legal(const Position& pos, Move m) {
@@ -91,7 +94,7 @@ void MoveOrderer::score_captures() {
 
 void MoveOrderer::score_and_sort_quiets() {
   const Color us = pos->side_to_move();
-  sort_placing_at_least(cur, end, -4000 * depth, [&](const ScoredMove& sm) {
+  sort_placing_at_least<false>(cur, end, -4000 * depth, [&](const ScoredMove& sm) {
     const Move m = sm.move;
     return quiet_entry(*quiet, us, m) + follow_up_entry(*followups[0], m) +
            follow_up_entry(*followups[1], m) + follow_up_entry(*followups[3], m);

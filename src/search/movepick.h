@@ -125,7 +125,8 @@ class MoveOrderer {
     return move_none;
   }
   void score_captures();
-  // Scores the quiets and orders them as partial_insertion_sort does with -4000 * depth.
+  // Scores the quiets and orders them as partial_insertion_sort does with -4000 * depth; the
+  // stage hands out only their moves, so the values are not kept.
   void score_and_sort_quiets();
   void score_evasions();
   Move take_best();
