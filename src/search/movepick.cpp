@@ -25,11 +25,12 @@ void sort_placing_at_least(ScoredMove* begin, ScoredMove* end, int limit, ValueO
   static_assert(MAX_MOVES < (1 << 11), "the entry's rank must fit into 11 bits");
   if (begin == end) return;
   uint64_t keys[MAX_MOVES];
-  int count   = 0;
-  auto append = [&](Move m, int32_t value) {
-    keys[count] = uint64_t(uint32_t(value) ^ 0x80000000u) << 32 |
-                  uint64_t(MAX_MOVES - count) << 21 | (m & 0x1FFFFF);
-    ++count;
+  int count = 0;
+  // The earlier entry ranks higher: MAX_MOVES - count, kept as the bits it takes in a key.
+  uint64_t rank = uint64_t(MAX_MOVES) << 21;
+  auto append   = [&](Move m, int32_t value) {
+    keys[count++] = uint64_t(uint32_t(value) ^ 0x80000000u) << 32 | rank | (m & 0x1FFFFF);
+    rank -= uint64_t(1) << 21;
   };
   append(begin->move, value_of(*begin));
   for (ScoredMove *sorted_end = begin, *p = begin + 1; p < end; ++p) {
