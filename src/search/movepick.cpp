@@ -12,57 +12,47 @@
 
 namespace {
 
-enum Stage : int32_t {
-  stage_table_move,
-  stage_generate_captures,
-  stage_winning_captures,
-  stage_killers_and_reply,
-  stage_generate_quiets,
-  stage_quiets,
-  stage_losing_captures,
-
-  stage_evasion_table_move,
-  stage_generate_evasions,
-  stage_evasions,
-
-  stage_threshold_table_move,
-  stage_generate_threshold_captures,
-  stage_threshold_captures,
-
-  stage_quiescence_table_move,
-  stage_generate_quiescence_captures,
-  stage_quiescence_captures,
-  stage_generate_quiet_checks,
-  stage_quiet_checks,
-};
-
 bool all_rules() { return Search::Limits.generate_all_legal_moves; }
-
-}  // namespace
 
 // Insertion sort would shift entries for each one placed, which costs most with the long
 // quiet lists of shogi: the placed entries are collected as keys instead (value, then the
 // earlier entry, then the move itself) and sorted at once. The entry that each placed one
 // displaces moves into its slot, so the entries left behind keep insertion sort's order.
-void partial_insertion_sort(ScoredMove* begin, ScoredMove* end, int limit) {
+// value_of gives each entry its value as the pass reaches it, so that scoring a list costs
+// no pass of its own; without KeepValues the entries keep only their moves in that order.
+template <bool KeepValues, class ValueOf>
+void sort_placing_at_least(ScoredMove* begin, ScoredMove* end, int limit, ValueOf value_of) {
   static_assert(MAX_MOVES < (1 << 11), "the entry's rank must fit into 11 bits");
-  if (end - begin < 2) return;
+  if (begin == end) return;
   uint64_t keys[MAX_MOVES];
-  int count   = 0;
-  auto append = [&](const ScoredMove& sm) {
-    keys[count] = uint64_t(uint32_t(sm.value) ^ 0x80000000u) << 32 |
-                  uint64_t(MAX_MOVES - count) << 21 | (sm.move & 0x1FFFFF);
-    ++count;
+  int count = 0;
+  // The earlier entry ranks higher: MAX_MOVES - count, kept as the bits it takes in a key.
+  uint64_t rank = uint64_t(MAX_MOVES) << 21;
+  auto append   = [&](Move m, int32_t value) {
+    keys[count++] = uint64_t(uint32_t(value) ^ 0x80000000u) << 32 | rank | (m & 0x1FFFFF);
+    rank -= uint64_t(1) << 21;
   };
-  append(*begin);
-  for (ScoredMove *sorted_end = begin, *p = begin + 1; p < end; ++p)
-    if (p->value >= limit) {
-      append(*p);
+  append(begin->move, value_of(*begin));
+  for (ScoredMove *sorted_end = begin, *p = begin + 1; p < end; ++p) {
+    const int32_t value = value_of(*p);
+    if (value >= limit) {
+      append(p->move, value);
       *p = *++sorted_end;
+    } else if constexpr (KeepValues) {
+      p->value = value;
     }
-  std::sort(keys, keys + count, std::greater<uint64_t>());
-  for (int i = 0; i < count; ++i)
-    begin[i] = {Move(keys[i] & 0x1FFFFF), int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u)};
+  }
+  if (count > 1) std::sort(keys, keys + count, std::greater<uint64_t>());
+  for (int i = 0; i < count; ++i) {
+    begin[i].move = Move(keys[i] & 0x1FFFFF);
+    if constexpr (KeepValues) begin[i].value = int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u);
+  }
+}
+
+}  // namespace
+
+void partial_insertion_sort(ScoredMove* begin, ScoredMove* end, int limit) {
+  sort_placing_at_least<true>(begin, end, limit, [](const ScoredMove& sm) { return sm.value; });
 }
 
 bool is_pseudo_legal(const Position& pos, Move m) {
@@ -77,7 +67,7 @@ MoveOrderer::MoveOrderer(const Position& p, Move ttm, Depth d, const QuietMoveHi
   refutations[1] = {killers[1], 0};
   refutations[2] = {reply, 0};
   stage          = p.in_check() ? stage_evasion_table_move : stage_table_move;
-  tt_move        = ttm && is_pseudo_legal(p, ttm) ? ttm : move_none;
+  tt_move        = ttm;
   stage += tt_move == move_none;
 }
 
@@ -85,16 +75,14 @@ MoveOrderer::MoveOrderer(const Position& p, Move ttm, Depth d, const QuietMoveHi
                          const CaptureMoveHistory* ch, Square rsq)
     : pos(&p), quiet(qh), capture(ch), followups(nullptr), recapture(rsq), depth(d) {
   stage   = p.in_check() ? stage_evasion_table_move : stage_quiescence_table_move;
-  tt_move = ttm && is_pseudo_legal(p, ttm) && (d > -5 || move_to(ttm) == rsq) ? ttm : move_none;
+  tt_move = ttm && (d > -5 || move_to(ttm) == rsq) ? ttm : move_none;
   stage += tt_move == move_none;
 }
 
 MoveOrderer::MoveOrderer(const Position& p, Move ttm, Value th, const CaptureMoveHistory* ch)
     : pos(&p), quiet(nullptr), capture(ch), followups(nullptr), threshold(th), depth(0) {
   stage   = stage_threshold_table_move;
-  tt_move = ttm && is_pseudo_legal(p, ttm) && is_capture(p, ttm) && see_at_least(p, ttm, th)
-                ? ttm
-                : move_none;
+  tt_move = ttm && is_capture(p, ttm) && see_at_least(p, ttm, th) ? ttm : move_none;
   stage += tt_move == move_none;
 }
 
@@ -105,11 +93,13 @@ void MoveOrderer::score_captures() {
   }
 }
 
-void MoveOrderer::score_quiets() {
+void MoveOrderer::score_and_sort_quiets() {
   const Color us = pos->side_to_move();
-  for (ScoredMove* sm = cur; sm < end; ++sm)
-    sm->value = quiet_entry(*quiet, us, sm->move) + follow_up_entry(*followups[0], sm->move) +
-                follow_up_entry(*followups[1], sm->move) + follow_up_entry(*followups[3], sm->move);
+  sort_placing_at_least<false>(cur, end, -4000 * depth, [&](const ScoredMove& sm) {
+    const Move m = sm.move;
+    return quiet_entry(*quiet, us, m) + follow_up_entry(*followups[0], m) +
+           follow_up_entry(*followups[1], m) + follow_up_entry(*followups[3], m);
+  });
 }
 
 void MoveOrderer::score_evasions() {
@@ -133,7 +123,7 @@ Move MoveOrderer::take_best() {
   return (cur++)->move;
 }
 
-Move MoveOrderer::next(bool skip_quiets) {
+Move MoveOrderer::next_by_stage(bool skip_quiets) {
   const bool all = all_rules();
   Move m;
   for (;;) switch (stage) {
@@ -171,8 +161,8 @@ Move MoveOrderer::next(bool skip_quiets) {
       case stage_killers_and_reply:
         while (cur < end) {
           m = (cur++)->move;
-          if (m != move_none && m != tt_move && is_pseudo_legal(*pos, m) && !is_pawn_promotion(m) &&
-              !is_capture(*pos, m))
+          if (m != move_none && m != tt_move && !is_pawn_promotion(m) && !is_capture(*pos, m) &&
+              is_pseudo_legal(*pos, m))
             return m;
         }
         ++stage;
@@ -182,20 +172,13 @@ Move MoveOrderer::next(bool skip_quiets) {
         cur = end = end_bad_captures;
         if (!skip_quiets) {
           end = all ? MoveGen::generate_quiets_all(*pos, cur) : MoveGen::generate_quiets(*pos, cur);
-          score_quiets();
-          partial_insertion_sort(cur, end, -4000 * depth);
+          score_and_sort_quiets();
         }
         ++stage;
         [[fallthrough]];
 
       case stage_quiets:
-        if (!skip_quiets)
-          while (cur < end) {
-            m = (cur++)->move;
-            if (m != tt_move && m != refutations[0].move && m != refutations[1].move &&
-                m != refutations[2].move)
-              return m;
-          }
+        if (!skip_quiets && (m = next_quiet()) != move_none) return m;
         cur = moves;
         end = end_bad_captures;
         ++stage;

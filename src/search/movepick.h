@@ -60,6 +60,8 @@ void partial_insertion_sort(ScoredMove* begin, ScoredMove* end, int limit);
 // Could the generators of the current rule set have produced m? Safe on any word.
 bool is_pseudo_legal(const Position& pos, Move m);
 
+// The table move given to each form is pseudo-legal or move_none: the searches check it once
+// when they read it from the table.
 class MoveOrderer {
  public:
   // Alpha-beta form: evasions in check, else the main pipeline.
@@ -76,12 +78,56 @@ class MoveOrderer {
   MoveOrderer(const MoveOrderer&)            = delete;
   MoveOrderer& operator=(const MoveOrderer&) = delete;
 
-  // The next move, or move_none when the node has no more.
-  Move next(bool skip_quiets);
+  // The next move, or move_none when the node has no more. Most calls come while the quiets
+  // are handed out: those are answered here, without a trip through the stage machine.
+  Move next(bool skip_quiets) {
+    if (stage == stage_quiets && !skip_quiets) {
+      const Move m = next_quiet();
+      if (m != move_none) return m;
+    }
+    return next_by_stage(skip_quiets);
+  }
 
  private:
+  enum Stage : int32_t {
+    stage_table_move,
+    stage_generate_captures,
+    stage_winning_captures,
+    stage_killers_and_reply,
+    stage_generate_quiets,
+    stage_quiets,
+    stage_losing_captures,
+
+    stage_evasion_table_move,
+    stage_generate_evasions,
+    stage_evasions,
+
+    stage_threshold_table_move,
+    stage_generate_threshold_captures,
+    stage_threshold_captures,
+
+    stage_quiescence_table_move,
+    stage_generate_quiescence_captures,
+    stage_quiescence_captures,
+    stage_generate_quiet_checks,
+    stage_quiet_checks,
+  };
+
+  Move next_by_stage(bool skip_quiets);
+  // The next quiet that is none of the moves tried before the quiets, or move_none.
+  Move next_quiet() {
+    while (cur < end) {
+      const Move m = (cur++)->move;
+      if (m != tt_move && m != refutations[0].move && m != refutations[1].move &&
+          m != refutations[2].move)
+        return m;
+    }
+    return move_none;
+  }
   void score_captures();
-  void score_quiets();
+  // Scores the quiets and orders them as partial_insertion_sort does with -4000 * depth; the
+  // stage hands out only their moves, so the values are not kept.
+  void score_and_sort_quiets();
   void score_evasions();
   Move take_best();
 

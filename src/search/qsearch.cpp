@@ -30,7 +30,6 @@ Value quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, D
   const HashKey key = pos.key();
   bool found;
   TTSlot* const tte    = TT.probe(key, found);
-  const Move tt_move   = found ? table_move(pos, tte->move()) : move_none;
   const Value tt_value = found ? value_from_tt(tte->value(), ply) : value_none;
   const bool in_check  = pos.in_check();
   // Only two table depths: with quiet checks (or in check) and without.
@@ -61,18 +60,21 @@ Value quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, D
     best_value = futility_base = -value_infinite;
   }
 
+  // Only the move orderer needs the table move: nodes that return before are spared its check.
+  const Move tt_move     = found ? table_move(pos, tte->move()) : move_none;
   WorkerThread* const th = pos.thread();
   MoveOrderer mp(pos, tt_move, depth, &th->quiet_history, &th->capture_history,
                  move_to((ss - 1)->current_move));
   Move best_move = move_none;
   int move_count = 0;
-  PositionState st;
 
   for (Move m; (m = mp.next(false)) != move_none;) {
     const bool gives            = pos.move_gives_check(m);
     const bool evasion_prunable = in_check && (depth != 0 || move_count >= 2) &&
                                   best_value > -value_mate_bound && !is_capture(pos, m);
 
+    // An exchange known to gain does not lose either: its second test is spared.
+    bool gains = false;
     // Futility: even winning the victim cannot reach alpha
     if (!in_check && !gives && futility_base > -value_sure_win) {
       const Value fv = futility_base + Eval::CapturePieceValue[pos.piece_on(move_to(m))] +
@@ -82,14 +84,18 @@ Value quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, D
         ++move_count;
         continue;
       }
-      if (futility_base <= alpha && !see_at_least(pos, m, 1)) {
-        best_value = std::max(best_value, futility_base);
-        ++move_count;
-        continue;
+      if (futility_base <= alpha) {
+        if (!see_at_least(pos, m, 1)) {
+          best_value = std::max(best_value, futility_base);
+          ++move_count;
+          continue;
+        }
+        gains = true;
       }
     }
     // Losing exchanges are not worth a look
-    if ((!in_check || evasion_prunable) && !is_pawn_promotion(m) && !see_at_least(pos, m, 0)) {
+    if ((!in_check || evasion_prunable) && !is_pawn_promotion(m) && !gains &&
+        !see_at_least(pos, m, 0)) {
       ++move_count;
       continue;
     }
@@ -97,7 +103,7 @@ Value quiescence(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, D
     if (!pos.is_legal_move(m)) continue;
 
     ss->current_move = m;
-    pos.make_move(m, &st, gives);
+    pos.make_move(m, &ss->child_state, gives);
     const Value v = -quiescence<PV>(pos, ss + 1, -beta, -alpha, depth - 1);
     pos.unmake_move(m);
     ++move_count;

@@ -4,7 +4,6 @@
 // answers "checkmate"); `WorkerThread::search` is the iterative deepening every thread runs.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iostream>
 #include <map>
 
@@ -244,7 +243,7 @@ void WorkerThread::search() {
   using namespace Search;
   SearchStackEntry stack[stack_size];
   SearchStackEntry* const ss = stack + stack_sentinels;
-  std::memset(stack, 0, sizeof(SearchStackEntry) * (stack_sentinels + 3));
+  std::fill(stack, stack + stack_sentinels + 3, SearchStackEntry{});
   for (int i = 0; i < stack_sentinels; ++i) stack[i].follow_up = &follow_up[0][0];
 
   MainThread* const main     = index == 0 ? static_cast<MainThread*>(this) : nullptr;

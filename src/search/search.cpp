@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "board/evaluate.h"
 #include "search/movepick.h"
@@ -43,8 +44,9 @@ void update_follow_ups(SearchStackEntry* ss, Move m, int bonus) {
       update_follow_up(follow_up_entry(*(ss - k)->follow_up, m), bonus);
 }
 
-int reduction(bool pv, bool improving, Depth depth, int move_count) {
-  return reductions[pv][improving][std::min(depth, 63)][std::min(move_count, 63)];
+// The node's row of the reduction table, by move count.
+const int* reduction_row(bool pv, bool improving, Depth depth) {
+  return reductions[pv][improving][std::min(depth, 63)];
 }
 
 // The previous move, tried first at its node, was refuted at once: its follow-ups learn so.
@@ -182,8 +184,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
         if (eval >= beta && (depth >= 13 || ss->static_eval >= beta - 31 * depth + 186)) {
           ss->current_move = move_none;
           ss->follow_up    = sentinel;
-          PositionState st;
-          pos.make_null_move(&st);
+          pos.make_null_move(&ss->child_state);
           const Depth R = (67 * depth + 818) / 256 + std::min((eval - beta) / 90, 3);
           Value v       = -search_nonpv(pos, ss + 1, -beta, -beta + 1, depth - R, !cut_node, true);
           pos.unmake_null_move();
@@ -204,8 +205,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
             ++searched;
             ss->current_move = m;
             ss->follow_up    = &follow_up_table(th, m);
-            PositionState st;
-            pos.make_move(m, &st, pos.move_gives_check(m));
+            pos.make_move(m, &ss->child_state, pos.move_gives_check(m));
             Value v = -quiescence_nonpv(pos, ss + 1, -rbeta, -rbeta + 1, 0);
             if (v >= rbeta)
               v = -search_nonpv(pos, ss + 1, -rbeta, -rbeta + 1, depth - 4, !cut_node, false);
@@ -232,8 +232,13 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
   const FollowUpHistory* followups[4] = {(ss - 1)->follow_up, (ss - 2)->follow_up, nullptr,
                                          (ss - 4)->follow_up};
   const Move reply                    = th->reply_moves[prev_sq][pos.piece_on(prev_sq)];
-  MoveOrderer mp(pos, tt_move, depth, &th->quiet_history, &th->capture_history, followups, reply,
-                 ss->killers);
+  // The root's candidate did not come through table_move.
+  const Move ordered_tt_move = root && !is_pseudo_legal(pos, tt_move) ? move_none : tt_move;
+  MoveOrderer mp(pos, ordered_tt_move, depth, &th->quiet_history, &th->capture_history, followups,
+                 reply, ss->killers);
+  const int* const reduction_by_count = reduction_row(PV, improving, depth);
+  const int pruning_move_count =
+      depth < 16 ? (depth * depth + 5) * (1 + improving) / 2 : std::numeric_limits<int>::max();
   const Value singular_beta  = std::max(tt_value - 194 * depth / 64, -value_mate);
   const Depth singular_depth = 20 * depth / 32;
 
@@ -243,7 +248,6 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
   bool skip_quiets = false, tt_capture = false;
   Move captures_tried[32], quiets_tried[64];
   Move child_pv[PV ? max_ply + 1 : 1];
-  PositionState st;
 
   for (Move m; (m = mp.next(skip_quiets)) != move_none;) {
     if (m == excluded) continue;
@@ -254,10 +258,9 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
     ss->move_count = ++move_count;
     if (PV) (ss + 1)->pv = nullptr;
 
-    const bool cpp   = is_capture_or_pawn_promotion(pos, m);
-    const bool gives = pos.move_gives_check(m);
-    const bool move_count_pruning =
-        depth < 16 && move_count >= (depth * depth + 5) * (1 + improving) / 2;
+    const bool cpp                = is_capture_or_pawn_promotion(pos, m);
+    const bool gives              = pos.move_gives_check(m);
+    const bool move_count_pruning = move_count >= pruning_move_count;
 
     // Step 14. Extensions: the singular table move, safe checks
     int extension = 0;
@@ -283,7 +286,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
           continue;
         }
         const Depth lmr_depth =
-            std::max(new_depth - reduction(PV, improving, depth, move_count), 0);
+            std::max(new_depth - reduction_by_count[std::min(move_count, 63)], 0);
         if (lmr_depth <= 8 && follow_up_entry(*(ss - 1)->follow_up, m) < 0 &&
             follow_up_entry(*(ss - 2)->follow_up, m) < 0)
           continue;
@@ -305,13 +308,13 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
     ss->current_move = m;
     tt_capture       = tt_capture || (m == tt_move && cpp);
     ss->follow_up    = &follow_up_table(th, m);
-    pos.make_move(m, &st, gives);
+    pos.make_move(m, &ss->child_state, gives);
 
     // Step 18. Late move reductions, then the full-depth zero-window search if needed
     Value v = -value_infinite;  // the first move of a PV node goes straight to step 19
     bool full_search;
     if (depth >= 3 && move_count > 1 && (!cpp || move_count_pruning)) {
-      int r = reduction(PV, improving, depth, move_count);
+      int r = reduction_by_count[std::min(move_count, 63)];
       if (cpp) {
         if (r > 0) --r;
       } else {

@@ -21,6 +21,9 @@ struct SearchStackEntry {
   Value static_eval;  // value_none in check
   int32_t history_score;
   int32_t move_count;
+  // The record of the move being searched here: one ply searches one child at a time, and
+  // keeping it with the stack spares each node from building a fresh one.
+  PositionState child_state;
 };
 
 namespace Search {

@@ -5,9 +5,95 @@
 
 namespace {
 
-// Capturing classes, least valuable first; the gold-likes fight as one class.
-constexpr int capture_order[] = {PAWN,   LANCE, KNIGHT, SILVER, GOLDS,
-                                 BISHOP, ROOK,  HORSE,  DRAGON, KING};
+// Does a piece of `them` attack sq through occ? Most moves the searches test reach squares
+// that the other side does not attack at all: that answer comes before any exchange is
+// played out. The one-step movers are looked up only when a piece stands next to sq, and a
+// slider's attack is worked out only when one stands on its line.
+bool attacked_by(const Position& pos, Color them, Square sq, const Bitboard& occ) {
+  const Color us          = ~them;
+  const Bitboard theirs   = pos.by_color(them) & occ;
+  const Bitboard adjacent = theirs & KingEffectBB[sq];
+  if (adjacent && (adjacent & ((pos.by_type(PAWN) & PawnEffectBB[sq][us]) |
+                               (pos.by_type(SILVER_HDK) & SilverEffectBB[sq][us]) |
+                               (pos.by_type(GOLDS_HDK) & GoldEffectBB[sq][us]))))
+    return true;
+  if (theirs & pos.by_type(KNIGHT) & KnightEffectBB[sq][us]) return true;
+  const Bitboard on_rook_lines = theirs & ((pos.by_type(ROOK_DRAGON) & RookStepEffectBB[sq]) |
+                                           (pos.by_type(LANCE) & LanceStepEffectBB[sq][us]));
+  if (on_rook_lines && (on_rook_lines & rook_effect(sq, occ))) return true;
+  const Bitboard on_diagonals = theirs & pos.by_type(BISHOP_HORSE) & BishopStepEffectBB[sq];
+  return on_diagonals && (on_diagonals & bishop_effect(sq, occ));
+}
+
+// The attackers of sq through occ among `mine` (pieces of c on the board) of the exchange's
+// cheapest class: pawns, lances, knights, silvers, the gold-likes, bishops, rooks, horses,
+// dragons, the king. Each capture of the exchange looks no further than the first class
+// that has an attacker, at the one-step classes only when a piece stands next to sq, and
+// along a slider's line only when one of the class stands on it: the usual exchange of one
+// or two captures never finds every attacker of both sides, and the pieces uncovered behind
+// a capturer need no bookkeeping. cls receives the class; the set is empty when nothing
+// attacks. Inlined into the exchange loop, whose every step calls it.
+__attribute__((always_inline)) inline Bitboard cheapest_attackers(const Position& pos, Color c,
+                                                                  Square sq, const Bitboard& occ,
+                                                                  const Bitboard& mine,
+                                                                  PieceType& cls) {
+  const Color t           = ~c;
+  const Bitboard adjacent = mine & KingEffectBB[sq];
+  Bitboard b;
+  if (adjacent && (b = adjacent & pos.by_type(PAWN) & PawnEffectBB[sq][t])) return cls = PAWN, b;
+  if ((b = mine & pos.by_type(LANCE) & LanceStepEffectBB[sq][t]) &&
+      (b &= rook_file_effect(sq, occ)))
+    return cls = LANCE, b;
+  if ((b = mine & pos.by_type(KNIGHT) & KnightEffectBB[sq][t])) return cls = KNIGHT, b;
+  if (adjacent) {
+    if ((b = adjacent & pos.by_type(SILVER) & SilverEffectBB[sq][t])) return cls = SILVER, b;
+    if ((b = adjacent & pos.by_type(GOLDS) & GoldEffectBB[sq][t])) return cls = GOLDS, b;
+  }
+
+  Bitboard diagonal = mine & pos.by_type(BISHOP_HORSE) & BishopStepEffectBB[sq];
+  if (diagonal) diagonal &= bishop_effect(sq, occ);
+  if ((b = diagonal & pos.by_type(BISHOP))) return cls = BISHOP, b;
+  Bitboard straight = mine & pos.by_type(ROOK_DRAGON) & RookStepEffectBB[sq];
+  if (straight) straight &= rook_effect(sq, occ);
+  if ((b = straight & pos.by_type(ROOK))) return cls = ROOK, b;
+  if ((b = (diagonal | adjacent) & pos.by_type(HORSE))) return cls = HORSE, b;
+  if ((b = (straight | adjacent) & pos.by_type(DRAGON))) return cls = DRAGON, b;
+  cls = KING;
+  return adjacent & pos.by_type(KING);
+}
+
+// The exchange on to once the mover's piece stands there and the other side attacks it;
+// balance is the mover's gain over the threshold should that piece be lost. Kept apart from
+// the quick answers, so that they pay for none of the registers the exchange needs.
+__attribute__((noinline)) bool exchange_keeps(const Position& pos, Color mover, Square to,
+                                              Bitboard occ, int balance) {
+  const PositionState* st = pos.state();
+  Color stm               = ~mover;
+  bool king_captured_last = false;
+  PieceType cls;
+  for (;;) {
+    Bitboard mine = pos.by_color(stm) & occ;
+    // A piece pinned to its king stays out while its pinner is still on the board; the
+    // pinner on the destination has been captured already (it is off the occupancy).
+    if (st->pinners[stm] & occ) mine = mine.and_not(st->king_line_blockers[stm]);
+    const Bitboard pick = cheapest_attackers(pos, stm, to, occ, mine, cls);
+    if (pick.empty()) break;
+
+    const Square sq = pick.lsb();
+    // The king stays on the occupancy: nothing is uncovered behind it.
+    king_captured_last = cls == KING;
+    if (!king_captured_last) occ ^= SquareBB[sq];
+    // -balance - 1: a strictly positive gain becomes a balance of at least 0, so the side
+    // stops as soon as its last capture is safe whatever follows.
+    balance = -balance - 1 - Eval::CapturePieceValue[pos.piece_on(sq)];
+    stm     = ~stm;
+    if (balance >= 0) break;
+  }
+  // A king that took into a still attacked square made an illegal capture.
+  if (king_captured_last && cheapest_attackers(pos, stm, to, occ, pos.by_color(stm) & occ, cls))
+    stm = ~stm;
+  return stm != mover;
+}
 
 }  // namespace
 
@@ -25,48 +111,5 @@ bool see_at_least(const Position& pos, Move m, Value threshold) {
   const Color mover = color_of(moved_piece_after(m));
   Bitboard occ      = pos.pieces() ^ SquareBB[to];
   if (!drop) occ ^= SquareBB[from];
-  Bitboard attackers = pos.attackers_of_square_both(to, occ) & occ;
-
-  // The sliders that could be uncovered behind a capturer, by the line they attack along.
-  const Bitboard lances =
-      pos.by_type(LANCE) & ((pos.by_color(Black) & LanceStepEffectBB[to][White]) |
-                            (pos.by_color(White) & LanceStepEffectBB[to][Black]));
-  const Bitboard rook_lines   = pos.by_type(ROOK_DRAGON) | lances;
-  const Bitboard bishop_lines = pos.by_type(BISHOP_HORSE);
-
-  const PositionState* st = pos.state();
-  Color stm               = ~mover;
-  bool king_captured_last = false;
-  for (;;) {
-    Bitboard candidates = attackers & pos.by_color(stm);
-    // A piece pinned to its king stays out while its pinner is still on the board; the
-    // pinner on the destination has been captured already (it is off the occupancy).
-    if (st->pinners[stm] & occ) candidates = candidates.and_not(st->king_line_blockers[stm]);
-    if (candidates.empty()) break;
-
-    int cls = 0;
-    Bitboard pick;
-    for (;; ++cls) {
-      pick = candidates & pos.by_type(capture_order[cls]);
-      if (pick) break;
-    }
-    const Square sq    = pick.lsb();
-    king_captured_last = capture_order[cls] == KING;
-    if (!king_captured_last) {
-      occ ^= SquareBB[sq];
-      if (file_of(sq) == file_of(to) || rank_of(sq) == rank_of(to))
-        attackers |= rook_effect(to, occ) & rook_lines;
-      else if (Effect8::direc_table[sq][to])
-        attackers |= bishop_effect(to, occ) & bishop_lines;
-      attackers &= occ;
-    }
-    // -balance - 1: a strictly positive gain becomes a balance of at least 0, so the side
-    // stops as soon as its last capture is safe whatever follows.
-    balance = -balance - 1 - Eval::CapturePieceValue[pos.piece_on(sq)];
-    stm     = ~stm;
-    if (balance >= 0) break;
-  }
-  // A king that took into a still attacked square made an illegal capture.
-  if (king_captured_last && (attackers & pos.by_color(stm))) stm = ~stm;
-  return stm != mover;
+  return !attacked_by(pos, ~mover, to, occ) || exchange_keeps(pos, mover, to, occ, balance);
 }

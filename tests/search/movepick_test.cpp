@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "search/search.h"
 #include "search_test_support.h"
 
 namespace {
@@ -73,10 +74,13 @@ TEST_F(MainPipeline, SkipQuietsGoesFromKillersToLosingCaptures) {
 
 TEST_F(MainPipeline, ForeignTableMovesAreNeverReturned) {
   // A White pawn's move, a word with squares past the board and a drop the hand cannot make.
+  // The orderer trusts its table move: a table's word reaches it through table_move.
   const Move bad[] = {make_move_board(make_square(4, 4), make_square(4, 5), W_PAWN), 0xFFFF7F7Fu,
                       make_move_drop(GOLD, make_square(0, 4), Black)};
   for (Move tt : bad) {
-    MoveOrderer mo(tp.pos, tt, 6, &h->quiet, &h->capture, h->followups, move_none, killers);
+    const Move checked = Search::table_move(tp.pos, to_move16(tt));
+    EXPECT_EQ(checked, move_none);
+    MoveOrderer mo(tp.pos, checked, 6, &h->quiet, &h->capture, h->followups, move_none, killers);
     for (Move m; (m = mo.next(false)) != move_none;) EXPECT_NE(m, tt);
   }
 }

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "../support/engine_options.h"
@@ -21,7 +22,7 @@ class SearchThreaded : public OneThreadPool {
     OneThreadPool::SetUp();
     Search::Limits                    = {};
     Search::Limits.entering_king_rule = 2;
-    std::memset(stack, 0, sizeof stack);
+    std::fill(std::begin(stack), std::end(stack), SearchStackEntry{});
     for (SearchStackEntry& e : stack) e.follow_up = &Threads.main()->follow_up[0][0];
   }
 

@@ -44,6 +44,16 @@ const SeeCase see_cases[] = {
     {"king takes a free pawn, threshold its value", "8k/9/9/9/9/9/9/1p7/K8 b - 1", "9i8h", 180,
      true},
     {"king takes a free pawn, threshold above", "8k/9/9/9/9/9/9/1p7/K8 b - 1", "9i8h", 181, false},
+    {"far lance covers the destination", "4l3k/9/9/9/5G3/9/9/9/K8 b - 1", "4e5e", 0, false},
+    {"lance behind the destination does not", "8k/9/9/9/5G3/9/9/4l4/K8 b - 1", "4e5e", 0, true},
+    {"far bishop covers the destination", "k7b/9/9/9/5G3/9/9/9/K8 b - 1", "4e5e", 0, false},
+    {"blocked bishop does not", "k7b/9/6P2/9/5G3/9/9/9/K8 b - 1", "4e5e", 0, true},
+    {"rook covers the destination through the origin", "4r3k/9/4G4/9/9/9/9/9/K8 b - 1", "5c5d", 0,
+     false},
+    {"horse recaptures with its one step", "8k/9/9/9/4p+b3/9/9/4R4/K8 b - 1", "5h5e", 0, false},
+    {"bishop uncovered behind the gold recaptures last", "8k/9/6b2/5g3/4p4/3SG4/9/9/K8 b - 1",
+     "6f5e", 0, false},
+    {"without the bishop the exchange wins", "8k/9/9/5g3/4p4/3SG4/9/9/K8 b - 1", "6f5e", 0, true},
 };
 
 TEST(SeeTest, HandBuiltExchanges) {
@@ -51,6 +61,22 @@ TEST(SeeTest, HandBuiltExchanges) {
     TestPosition tp(c.sfen);
     const Move m = checked_usi_move(tp.pos, c.move);
     EXPECT_EQ(see_at_least(tp.pos, m, c.threshold), c.expected) << c.name;
+  }
+}
+
+// The quiescence search does not test a capture for losing once it is known to gain: a move
+// that keeps at least some threshold keeps at least every lower one.
+TEST(SeeTest, KeepingMoreMeansKeepingLess) {
+  for (const SeeCase& c : see_cases) {
+    TestPosition tp(c.sfen);
+    for (Move m : brute_force_pseudo_legal_moves(tp.pos)) {
+      bool kept_less = true;
+      for (Value t = -2500; t <= 2500; ++t) {
+        const bool kept = see_at_least(tp.pos, m, t);
+        ASSERT_FALSE(kept && !kept_less) << c.name << " " << move_to_usi(m) << " " << t;
+        kept_less = kept;
+      }
+    }
   }
 }
 
