@@ -45,6 +45,7 @@ enum EnteringKingRule : int32_t { EKR_NONE, EKR_CSA24, EKR_CSA27, EKR_TRY };
 struct PositionState {
   PositionState() {}
 
+  // Also the number of records that are sure to stand behind this one.
   int32_t plies_since_null_move = 0;
   // [c]: 2 x the consecutive checking moves of c ending with its latest move.
   int32_t checking_run[2] = {};

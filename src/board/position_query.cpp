@@ -183,14 +183,11 @@ template bool Position::pseudo_legal<true>(Move) const;
 RepetitionState Position::repetition_state(int max_plies) const {
   const int n = std::min(st_->plies_since_null_move, max_plies);
   if (n < 4) return rep_none;
-  const Color us         = side_to_move_;
-  const PositionState* p = st_->previous;
-  if (!p) return rep_none;
-  p = p->previous;
+  const Color us = side_to_move_;
+  // The records of the last plies_since_null_move plies all exist.
+  const PositionState* p = st_->previous->previous;
   for (int i = 4; i <= n; i += 2) {
-    if (!p || !p->previous) break;
     p = p->previous->previous;
-    if (!p) break;
     if (p->board_key != st_->board_key) continue;
     if (p->hand == st_->hand) {
       if (st_->checking_run[us] >= i) return rep_lose;
