@@ -42,8 +42,14 @@ enum EnteringKingRule : int32_t { EKR_NONE, EKR_CSA24, EKR_CSA27, EKR_TRY };
 // kept in place while the position refers to it. A new record starts with zero
 // counters and keys, but its square sets stay unset: set_from_sfen, derive_state
 // and make_move fill all of them, and a search node need not clear them first.
+// The checking squares of the types no move can check with (none, king, 15)
+// are cleared here once and never written again.
 struct PositionState {
-  PositionState() {}
+  PositionState() {
+    checking_squares[0]    = ZERO_BB;
+    checking_squares[KING] = ZERO_BB;
+    checking_squares[15]   = ZERO_BB;
+  }
 
   // Also the number of records that are sure to stand behind this one.
   int32_t plies_since_null_move = 0;
@@ -285,7 +291,6 @@ inline void Position::set_checking_squares(PositionState* st) const {
   const Bitboard rook              = rook_effect(eksq, occ);
   const Bitboard gold              = GoldEffectBB[eksq][them];
   const Bitboard king              = KingEffectBB[eksq];
-  st->checking_squares[0]          = ZERO_BB;
   st->checking_squares[PAWN]       = PawnEffectBB[eksq][them];
   st->checking_squares[LANCE]      = rook & LanceStepEffectBB[eksq][them];
   st->checking_squares[KNIGHT]     = KnightEffectBB[eksq][them];
@@ -293,14 +298,12 @@ inline void Position::set_checking_squares(PositionState* st) const {
   st->checking_squares[BISHOP]     = bishop;
   st->checking_squares[ROOK]       = rook;
   st->checking_squares[GOLD]       = gold;
-  st->checking_squares[KING]       = ZERO_BB;
   st->checking_squares[PRO_PAWN]   = gold;
   st->checking_squares[PRO_LANCE]  = gold;
   st->checking_squares[PRO_KNIGHT] = gold;
   st->checking_squares[PRO_SILVER] = gold;
   st->checking_squares[HORSE]      = bishop | king;
   st->checking_squares[DRAGON]     = rook | king;
-  st->checking_squares[15]         = ZERO_BB;
 }
 
 // Bits of the by-type sets each piece type belongs to: its own and the composites.
