@@ -163,8 +163,8 @@ void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
   new_state->hand_key           = h;
   new_state->hand               = hand_[Them];
   const Square from             = is_drop(m) ? to : move_from(m);
-  update_king_lines(Black, new_state, old, from, to);
-  update_king_lines(White, new_state, old, from, to);
+  update_own_king_lines(Us, new_state, old, to, SquareBB[from] | SquareBB[to]);
+  update_enemy_king_lines(Them, new_state, old, from, to);
   set_checking_squares(new_state);
 }
 
@@ -222,6 +222,8 @@ void Position::make_null_move(PositionState* new_state) {
   new_state->king_line_blockers[White] = old->king_line_blockers[White];
   new_state->pinners[Black]            = old->pinners[Black];
   new_state->pinners[White]            = old->pinners[White];
+  new_state->sniper_lines[Black]       = old->sniper_lines[Black];
+  new_state->sniper_lines[White]       = old->sniper_lines[White];
   new_state->captured                  = old->captured;
   new_state->material                  = old->material;
   new_state->board_key                 = old->board_key ^ side_key;

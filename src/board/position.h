@@ -66,6 +66,11 @@ struct PositionState {
   union {
     Bitboard pinners[2];
   };
+  // [c]: the enemy sliders aiming at king c along its empty-board lines and the
+  // squares between; a move that touches none of them leaves the two sets above.
+  union {
+    Bitboard sniper_lines[2];
+  };
   // By piece type: squares from which the side to move would check.
   union {
     Bitboard checking_squares[16];
@@ -125,7 +130,8 @@ class Position {
   void set_thread(NodeCounter* th) { thread_ = th; }
 
   // ---- queries
-  Bitboard line_blockers(Color a, Square k, Bitboard& pinners) const;
+  // Fills the blockers, pinners and sniper lines of king c in st.
+  void set_king_lines(Color c, PositionState* st) const;
   void update_check_info(PositionState* st) const;
   Bitboard attackers_of_square(Color c, Square sq, const Bitboard& occ) const;
   Bitboard attackers_of_square(Color c, Square sq) const {
@@ -193,8 +199,10 @@ class Position {
   // declaration_move once the king stands in the enemy camp.
   Move declaration_in_camp(int entering_king_rule) const;
   void set_checking_squares(PositionState* st) const;
-  void update_king_lines(Color c, PositionState* st, const PositionState* old, Square from,
-                         Square to) const;
+  void update_own_king_lines(Color c, PositionState* st, const PositionState* old, Square to,
+                             const Bitboard& squares) const;
+  void update_enemy_king_lines(Color c, PositionState* st, const PositionState* old, Square from,
+                               Square to) const;
   void put_piece(Square sq, Piece pc);
   void remove_piece(Square sq, Piece pc);
   void xor_piece(Piece pc, Bitboard b);
@@ -267,20 +275,25 @@ ENGINE_FORCE_INLINE bool Position::is_legal_move(Move m) const {
   return d != 0 && d == Effect8::direc_table[to][ksq];
 }
 
-inline Bitboard Position::line_blockers(Color a, Square k, Bitboard& pinners) const {
+inline void Position::set_king_lines(Color c, PositionState* st) const {
+  const Color a          = ~c;
+  const Square k         = king_square_[c];
   const Bitboard snipers = by_color_[a] & ((by_type_[ROOK_DRAGON] & RookStepEffectBB[k]) |
                                            (by_type_[BISHOP_HORSE] & BishopStepEffectBB[k]) |
-                                           (by_type_[LANCE] & LanceStepEffectBB[k][~a]));
-  Bitboard blockers;
-  pinners = ZERO_BB;
+                                           (by_type_[LANCE] & LanceStepEffectBB[k][c]));
+  Bitboard blockers, pinners, lines;
   for (Square s : snipers) {
-    const Bitboard b = by_type_[0] & between_bb(k, s);
+    const Bitboard& between = between_bb(k, s);
+    lines |= between | SquareBB[s];
+    const Bitboard b = by_type_[0] & between;
     if (b.exactly_one()) {
       blockers |= b;
-      if (b & by_color_[~a]) pinners |= SquareBB[s];
+      if (b & by_color_[c]) pinners |= SquareBB[s];
     }
   }
-  return blockers;
+  st->king_line_blockers[c] = blockers;
+  st->pinners[c]            = pinners;
+  st->sniper_lines[c]       = lines;
 }
 
 inline void Position::set_checking_squares(PositionState* st) const {
@@ -397,22 +410,37 @@ inline void Position::update_composites() {
   by_type_[GOLDS_HDK]    = by_type_[GOLDS] | by_type_[HDK];
 }
 
-// After a move from `from` to `to` (from == to for a drop): the blockers and pinners
-// of king c are those of old unless the move touched a line through the king or
-// moved it, since only the sliders and pieces on those lines take part.
-inline void Position::update_king_lines(Color c, PositionState* st, const PositionState* old,
-                                        Square from, Square to) const {
-  const Square k = king_square_[c];
-  if (k == to || Effect8::direc_table[k][from] || Effect8::direc_table[k][to]) {
-    st->king_line_blockers[c] = line_blockers(~c, k, st->pinners[c]);
+// After a move of the side of king c from `from` to `to`, both in `squares`: the
+// blockers and pinners of king c are those of old unless the move touched a sniper
+// line or moved the king; the enemy's pieces on those lines are where they were.
+inline void Position::update_own_king_lines(Color c, PositionState* st, const PositionState* old,
+                                            Square to, const Bitboard& squares) const {
+  const Bitboard& lines = old->sniper_lines[c];
+  if (king_square_[c] == to || (lines & squares)) {
+    set_king_lines(c, st);
   } else {
     st->king_line_blockers[c] = old->king_line_blockers[c];
     st->pinners[c]            = old->pinners[c];
+    st->sniper_lines[c]       = lines;
+  }
+}
+
+// The same after an enemy move (from == to for a drop): unless it touched a line
+// through king c, where it may also have brought a slider to aim at the king.
+inline void Position::update_enemy_king_lines(Color c, PositionState* st, const PositionState* old,
+                                              Square from, Square to) const {
+  const Square k = king_square_[c];
+  if (Effect8::direc_table[k][from] || Effect8::direc_table[k][to]) {
+    set_king_lines(c, st);
+  } else {
+    st->king_line_blockers[c] = old->king_line_blockers[c];
+    st->pinners[c]            = old->pinners[c];
+    st->sniper_lines[c]       = old->sniper_lines[c];
   }
 }
 
 inline void Position::update_check_info(PositionState* st) const {
-  st->king_line_blockers[White] = line_blockers(Black, king_square_[White], st->pinners[White]);
-  st->king_line_blockers[Black] = line_blockers(White, king_square_[Black], st->pinners[Black]);
+  set_king_lines(White, st);
+  set_king_lines(Black, st);
   set_checking_squares(st);
 }
