@@ -163,8 +163,9 @@ void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
   new_state->hand_key           = h;
   new_state->hand               = hand_[Them];
   const Square from             = is_drop(m) ? to : move_from(m);
-  update_own_king_lines(Us, new_state, old, to, SquareBB[from] | SquareBB[to]);
-  update_enemy_king_lines(Them, new_state, old, from, to);
+  const Bitboard squares        = SquareBB[from] | SquareBB[to];
+  update_own_king_lines(Us, new_state, old, to, squares);
+  update_enemy_king_lines(Them, new_state, old, pc, to, squares);
   set_checking_squares(new_state);
 }
 

@@ -201,8 +201,8 @@ class Position {
   void set_checking_squares(PositionState* st) const;
   void update_own_king_lines(Color c, PositionState* st, const PositionState* old, Square to,
                              const Bitboard& squares) const;
-  void update_enemy_king_lines(Color c, PositionState* st, const PositionState* old, Square from,
-                               Square to) const;
+  void update_enemy_king_lines(Color c, PositionState* st, const PositionState* old, Piece pc,
+                               Square to, const Bitboard& squares) const;
   void put_piece(Square sq, Piece pc);
   void remove_piece(Square sq, Piece pc);
   void xor_piece(Piece pc, Bitboard b);
@@ -425,17 +425,19 @@ inline void Position::update_own_king_lines(Color c, PositionState* st, const Po
   }
 }
 
-// The same after an enemy move (from == to for a drop): unless it touched a line
-// through king c, where it may also have brought a slider to aim at the king.
+// The same after an enemy move of pc to `to`: unless it touched a sniper line or
+// brought a slider onto a line through king c, where it may aim at the king.
 inline void Position::update_enemy_king_lines(Color c, PositionState* st, const PositionState* old,
-                                              Square from, Square to) const {
-  const Square k = king_square_[c];
-  if (Effect8::direc_table[k][from] || Effect8::direc_table[k][to]) {
+                                              Piece pc, Square to, const Bitboard& squares) const {
+  constexpr uint32_t sliders = 1u << LANCE | 1u << BISHOP | 1u << ROOK | 1u << HORSE | 1u << DRAGON;
+  const Bitboard& lines      = old->sniper_lines[c];
+  if ((lines & squares) ||
+      ((sliders >> type_of(pc)) & 1 && Effect8::direc_table[king_square_[c]][to])) {
     set_king_lines(c, st);
   } else {
     st->king_line_blockers[c] = old->king_line_blockers[c];
     st->pinners[c]            = old->pinners[c];
-    st->sniper_lines[c]       = old->sniper_lines[c];
+    st->sniper_lines[c]       = lines;
   }
 }
 
