@@ -104,7 +104,7 @@ Move Position::move_from_move16(Move16 m16) const {
   return m | Move(board_[from] + (is_promotion(m) ? PROMOTE : 0)) << 16;
 }
 
-bool Position::drop_pseudo_legal(Move m) const {
+ENGINE_NOINLINE bool Position::drop_pseudo_legal(Move m) const {
   const Color us           = side_to_move_;
   const Square to          = move_to(m);
   const Bitboard& checkers = st_->checkers;
