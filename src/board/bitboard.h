@@ -40,7 +40,8 @@ struct Bitboard {
   }
 
   constexpr bool test(Square sq) const {
-    return sq < 63 ? (p[0] >> sq) & 1 : (p[1] >> (sq - 63)) & 1;
+    const int half = sq >= 63;
+    return (p[half] >> (sq - 63 * half)) & 1;
   }
 
   constexpr Bitboard operator&(const Bitboard& b) const { return {p[0] & b.p[0], p[1] & b.p[1]}; }

@@ -163,8 +163,9 @@ void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
   new_state->hand_key           = h;
   new_state->hand               = hand_[Them];
   const Square from             = is_drop(m) ? to : move_from(m);
-  update_king_lines(Black, new_state, old, from, to);
-  update_king_lines(White, new_state, old, from, to);
+  const Bitboard squares        = SquareBB[from] | SquareBB[to];
+  update_own_king_lines(Us, new_state, old, to, squares);
+  update_enemy_king_lines(Them, new_state, old, pc, to, squares);
   set_checking_squares(new_state);
 }
 
@@ -212,12 +213,25 @@ void Position::unmake_move(Move m) {
 void Position::make_null_move(PositionState* new_state) {
   // A pass in check would leave the king capturable and corrupt the check state.
   assert(!in_check());
-  *new_state          = *st_;
-  new_state->previous = st_;
-  st_                 = new_state;
-  new_state->board_key ^= side_key;
-  new_state->plies_since_null_move = 0;
-  side_to_move_                    = ~side_to_move_;
+  // Field by field: the checking squares, most of the record, are rebuilt below.
+  const PositionState* const old       = st_;
+  new_state->plies_since_null_move     = 0;
+  new_state->checking_run[Black]       = old->checking_run[Black];
+  new_state->checking_run[White]       = old->checking_run[White];
+  new_state->checkers                  = old->checkers;
+  new_state->king_line_blockers[Black] = old->king_line_blockers[Black];
+  new_state->king_line_blockers[White] = old->king_line_blockers[White];
+  new_state->pinners[Black]            = old->pinners[Black];
+  new_state->pinners[White]            = old->pinners[White];
+  new_state->sniper_lines[Black]       = old->sniper_lines[Black];
+  new_state->sniper_lines[White]       = old->sniper_lines[White];
+  new_state->captured                  = old->captured;
+  new_state->material                  = old->material;
+  new_state->board_key                 = old->board_key ^ side_key;
+  new_state->hand_key                  = old->hand_key;
+  new_state->previous                  = st_;
+  st_                                  = new_state;
+  side_to_move_                        = ~side_to_move_;
   // The record holds the hand of the side to move, as every other record does.
   new_state->hand = hand_[side_to_move_];
   set_checking_squares(new_state);

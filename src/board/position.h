@@ -42,9 +42,16 @@ enum EnteringKingRule : int32_t { EKR_NONE, EKR_CSA24, EKR_CSA27, EKR_TRY };
 // kept in place while the position refers to it. A new record starts with zero
 // counters and keys, but its square sets stay unset: set_from_sfen, derive_state
 // and make_move fill all of them, and a search node need not clear them first.
+// The checking squares of the types no move can check with (none, king, 15)
+// are cleared here once and never written again.
 struct PositionState {
-  PositionState() {}
+  PositionState() {
+    checking_squares[0]    = ZERO_BB;
+    checking_squares[KING] = ZERO_BB;
+    checking_squares[15]   = ZERO_BB;
+  }
 
+  // Also the number of records that are sure to stand behind this one.
   int32_t plies_since_null_move = 0;
   // [c]: 2 x the consecutive checking moves of c ending with its latest move.
   int32_t checking_run[2] = {};
@@ -58,6 +65,11 @@ struct PositionState {
   // [c]: the enemy sliders behind those blockers that belong to c.
   union {
     Bitboard pinners[2];
+  };
+  // [c]: the enemy sliders aiming at king c along its empty-board lines and the
+  // squares between; a move that touches none of them leaves the two sets above.
+  union {
+    Bitboard sniper_lines[2];
   };
   // By piece type: squares from which the side to move would check.
   union {
@@ -118,7 +130,8 @@ class Position {
   void set_thread(NodeCounter* th) { thread_ = th; }
 
   // ---- queries
-  Bitboard line_blockers(Color a, Square k, Bitboard& pinners) const;
+  // Fills the blockers, pinners and sniper lines of king c in st.
+  void set_king_lines(Color c, PositionState* st) const;
   void update_check_info(PositionState* st) const;
   Bitboard attackers_of_square(Color c, Square sq, const Bitboard& occ) const;
   Bitboard attackers_of_square(Color c, Square sq) const {
@@ -186,8 +199,10 @@ class Position {
   // declaration_move once the king stands in the enemy camp.
   Move declaration_in_camp(int entering_king_rule) const;
   void set_checking_squares(PositionState* st) const;
-  void update_king_lines(Color c, PositionState* st, const PositionState* old, Square from,
-                         Square to) const;
+  void update_own_king_lines(Color c, PositionState* st, const PositionState* old, Square to,
+                             const Bitboard& squares) const;
+  void update_enemy_king_lines(Color c, PositionState* st, const PositionState* old, Piece pc,
+                               Square to, const Bitboard& squares) const;
   void put_piece(Square sq, Piece pc);
   void remove_piece(Square sq, Piece pc);
   void xor_piece(Piece pc, Bitboard b);
@@ -260,20 +275,25 @@ ENGINE_FORCE_INLINE bool Position::is_legal_move(Move m) const {
   return d != 0 && d == Effect8::direc_table[to][ksq];
 }
 
-inline Bitboard Position::line_blockers(Color a, Square k, Bitboard& pinners) const {
+inline void Position::set_king_lines(Color c, PositionState* st) const {
+  const Color a          = ~c;
+  const Square k         = king_square_[c];
   const Bitboard snipers = by_color_[a] & ((by_type_[ROOK_DRAGON] & RookStepEffectBB[k]) |
                                            (by_type_[BISHOP_HORSE] & BishopStepEffectBB[k]) |
-                                           (by_type_[LANCE] & LanceStepEffectBB[k][~a]));
-  Bitboard blockers;
-  pinners = ZERO_BB;
+                                           (by_type_[LANCE] & LanceStepEffectBB[k][c]));
+  Bitboard blockers, pinners, lines;
   for (Square s : snipers) {
-    const Bitboard b = by_type_[0] & between_bb(k, s);
+    const Bitboard& between = between_bb(k, s);
+    lines |= between | SquareBB[s];
+    const Bitboard b = by_type_[0] & between;
     if (b.exactly_one()) {
       blockers |= b;
-      if (b & by_color_[~a]) pinners |= SquareBB[s];
+      if (b & by_color_[c]) pinners |= SquareBB[s];
     }
   }
-  return blockers;
+  st->king_line_blockers[c] = blockers;
+  st->pinners[c]            = pinners;
+  st->sniper_lines[c]       = lines;
 }
 
 inline void Position::set_checking_squares(PositionState* st) const {
@@ -284,7 +304,6 @@ inline void Position::set_checking_squares(PositionState* st) const {
   const Bitboard rook              = rook_effect(eksq, occ);
   const Bitboard gold              = GoldEffectBB[eksq][them];
   const Bitboard king              = KingEffectBB[eksq];
-  st->checking_squares[0]          = ZERO_BB;
   st->checking_squares[PAWN]       = PawnEffectBB[eksq][them];
   st->checking_squares[LANCE]      = rook & LanceStepEffectBB[eksq][them];
   st->checking_squares[KNIGHT]     = KnightEffectBB[eksq][them];
@@ -292,14 +311,12 @@ inline void Position::set_checking_squares(PositionState* st) const {
   st->checking_squares[BISHOP]     = bishop;
   st->checking_squares[ROOK]       = rook;
   st->checking_squares[GOLD]       = gold;
-  st->checking_squares[KING]       = ZERO_BB;
   st->checking_squares[PRO_PAWN]   = gold;
   st->checking_squares[PRO_LANCE]  = gold;
   st->checking_squares[PRO_KNIGHT] = gold;
   st->checking_squares[PRO_SILVER] = gold;
   st->checking_squares[HORSE]      = bishop | king;
   st->checking_squares[DRAGON]     = rook | king;
-  st->checking_squares[15]         = ZERO_BB;
 }
 
 // Bits of the by-type sets each piece type belongs to: its own and the composites.
@@ -393,22 +410,39 @@ inline void Position::update_composites() {
   by_type_[GOLDS_HDK]    = by_type_[GOLDS] | by_type_[HDK];
 }
 
-// After a move from `from` to `to` (from == to for a drop): the blockers and pinners
-// of king c are those of old unless the move touched a line through the king or
-// moved it, since only the sliders and pieces on those lines take part.
-inline void Position::update_king_lines(Color c, PositionState* st, const PositionState* old,
-                                        Square from, Square to) const {
-  const Square k = king_square_[c];
-  if (k == to || Effect8::direc_table[k][from] || Effect8::direc_table[k][to]) {
-    st->king_line_blockers[c] = line_blockers(~c, k, st->pinners[c]);
+// After a move of the side of king c from `from` to `to`, both in `squares`: the
+// blockers and pinners of king c are those of old unless the move touched a sniper
+// line or moved the king; the enemy's pieces on those lines are where they were.
+inline void Position::update_own_king_lines(Color c, PositionState* st, const PositionState* old,
+                                            Square to, const Bitboard& squares) const {
+  const Bitboard& lines = old->sniper_lines[c];
+  if (king_square_[c] == to || (lines & squares)) {
+    set_king_lines(c, st);
   } else {
     st->king_line_blockers[c] = old->king_line_blockers[c];
     st->pinners[c]            = old->pinners[c];
+    st->sniper_lines[c]       = lines;
+  }
+}
+
+// The same after an enemy move of pc to `to`: unless it touched a sniper line or
+// brought a slider onto a line through king c, where it may aim at the king.
+inline void Position::update_enemy_king_lines(Color c, PositionState* st, const PositionState* old,
+                                              Piece pc, Square to, const Bitboard& squares) const {
+  constexpr uint32_t sliders = 1u << LANCE | 1u << BISHOP | 1u << ROOK | 1u << HORSE | 1u << DRAGON;
+  const Bitboard& lines      = old->sniper_lines[c];
+  if ((lines & squares) ||
+      ((sliders >> type_of(pc)) & 1 && Effect8::direc_table[king_square_[c]][to])) {
+    set_king_lines(c, st);
+  } else {
+    st->king_line_blockers[c] = old->king_line_blockers[c];
+    st->pinners[c]            = old->pinners[c];
+    st->sniper_lines[c]       = lines;
   }
 }
 
 inline void Position::update_check_info(PositionState* st) const {
-  st->king_line_blockers[White] = line_blockers(Black, king_square_[White], st->pinners[White]);
-  st->king_line_blockers[Black] = line_blockers(White, king_square_[Black], st->pinners[Black]);
+  set_king_lines(White, st);
+  set_king_lines(Black, st);
   set_checking_squares(st);
 }

@@ -104,7 +104,7 @@ Move Position::move_from_move16(Move16 m16) const {
   return m | Move(board_[from] + (is_promotion(m) ? PROMOTE : 0)) << 16;
 }
 
-bool Position::drop_pseudo_legal(Move m) const {
+ENGINE_NOINLINE bool Position::drop_pseudo_legal(Move m) const {
   const Color us           = side_to_move_;
   const Square to          = move_to(m);
   const Bitboard& checkers = st_->checkers;
@@ -183,14 +183,11 @@ template bool Position::pseudo_legal<true>(Move) const;
 RepetitionState Position::repetition_state(int max_plies) const {
   const int n = std::min(st_->plies_since_null_move, max_plies);
   if (n < 4) return rep_none;
-  const Color us         = side_to_move_;
-  const PositionState* p = st_->previous;
-  if (!p) return rep_none;
-  p = p->previous;
+  const Color us = side_to_move_;
+  // The records of the last plies_since_null_move plies all exist.
+  const PositionState* p = st_->previous->previous;
   for (int i = 4; i <= n; i += 2) {
-    if (!p || !p->previous) break;
     p = p->previous->previous;
-    if (!p) break;
     if (p->board_key != st_->board_key) continue;
     if (p->hand == st_->hand) {
       if (st_->checking_run[us] >= i) return rep_lose;

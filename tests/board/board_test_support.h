@@ -85,8 +85,9 @@ inline void expect_state_consistent(const Position& pos) {
   for (Color c : {Black, White}) {
     ASSERT_EQ(st.king_line_blockers[c], fresh.king_line_blockers[c]) << pos.to_sfen();
     ASSERT_EQ(st.pinners[c], fresh.pinners[c]) << pos.to_sfen();
+    ASSERT_EQ(st.sniper_lines[c], fresh.sniper_lines[c]) << pos.to_sfen();
   }
-  for (int t = 1; t < 15; ++t) ASSERT_EQ(st.checking_squares[t], fresh.checking_squares[t]);
+  for (int t = 0; t < 16; ++t) ASSERT_EQ(st.checking_squares[t], fresh.checking_squares[t]);
   ASSERT_EQ(st.material, Eval::material_from_scratch(pos)) << pos.to_sfen();
 }
 
