@@ -95,7 +95,13 @@ template <Color Us, bool All, bool Evading, bool SparseTarget>
   if (SparseTarget) steppers &= near | pos.by_type(HORSE) | pos.by_type(DRAGON);
   for_each_square(steppers, [&](Square from) {
     const Piece pc = pos.piece_on(from);
-    out = write_moves(out, board_move_base(from, pc), stepper_effect<Us>(pc, from, occ) & target);
+    // With a dense target most of the steppers are gold-likes: one bit test sends them past
+    // the type dispatch. With a sparse target few steppers are left for it to pay off.
+    constexpr uint32_t hdk = (1u << HORSE) | (1u << DRAGON) | (1u << KING);
+    const Bitboard effect  = !SparseTarget && !((hdk >> type_of(pc)) & 1)
+                                 ? GoldEffectBB[from][Us]
+                                 : stepper_effect<Us>(pc, from, occ);
+    out                    = write_moves(out, board_move_base(from, pc), effect & target);
   });
   return out;
 }
