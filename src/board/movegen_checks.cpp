@@ -115,17 +115,16 @@ ScoredMove* checking_drops(const Position& pos, ScoredMove* out) {
         (out++)->move = Move(PAWN_DROP + colour + sq);
     }
   }
-  struct DropKind {
-    uint32_t guard;
-    PieceType type;
-    uint32_t move;
+  // Written out kind by kind: a loop over a table of kinds paid loads and a compare per kind.
+  const auto drops = [&](uint32_t guard, PieceType type, uint32_t move) {
+    if (present & guard) out = write_moves(out, move + colour, check_sqs[type] & empty);
   };
-  static constexpr DropKind kinds[] = {
-      {HAS_LANCE, LANCE, LANCE_DROP},    {HAS_KNIGHT, KNIGHT, KNIGHT_DROP},
-      {HAS_SILVER, SILVER, SILVER_DROP}, {HAS_GOLD, GOLD, GOLD_DROP},
-      {HAS_BISHOP, BISHOP, BISHOP_DROP}, {HAS_ROOK, ROOK, ROOK_DROP}};
-  for (const DropKind& k : kinds)
-    if (present & k.guard) out = write_moves(out, k.move + colour, check_sqs[k.type] & empty);
+  drops(HAS_LANCE, LANCE, LANCE_DROP);
+  drops(HAS_KNIGHT, KNIGHT, KNIGHT_DROP);
+  drops(HAS_SILVER, SILVER, SILVER_DROP);
+  drops(HAS_GOLD, GOLD, GOLD_DROP);
+  drops(HAS_BISHOP, BISHOP, BISHOP_DROP);
+  drops(HAS_ROOK, ROOK, ROOK_DROP);
   return out;
 }
 
