@@ -132,7 +132,10 @@ template <Color Us>
                                                              Bitboard dests) {
   constexpr Piece silver = Us == Black ? B_SILVER : W_SILVER;
   if (!dests) return out;
-  const uint32_t promo = promote_move_base(from, silver), plain = board_move_base(from, silver);
+  const uint32_t plain = board_move_base(from, silver);
+  // A silver behind the rank before the zone neither stands in it nor steps into it.
+  if (relative_rank<Us>(from) >= 4) return write_moves(out, plain, dests);
+  const uint32_t promo      = promote_move_base(from, silver);
   const Bitboard promotable = in_zone<Us>(from) ? dests : dests & EnemyField[Us];
   for_each_square(promotable, [&](Square to) {
     (out++)->move = Move(promo + to);
