@@ -81,7 +81,7 @@ template <Color Us, bool All, bool Evading, bool SparseTarget>
     out = write_knight_moves<Us>(out, from, KnightEffectBB[from][Us] & target);
   });
   for_each_square(pos.pieces(Us, SILVER) & near, [&](Square from) {
-    out = write_silver_moves<Us>(out, from, SilverEffectBB[from][Us] & target);
+    out = write_silver_moves<Us, !SparseTarget>(out, from, SilverEffectBB[from][Us] & target);
   });
   for_each_square((pos.by_type(BISHOP) | pos.by_type(ROOK)) & ours, [&](Square from) {
     const Piece pc        = pos.piece_on(from);
