@@ -59,7 +59,9 @@ template <Color Us, bool All, bool Evading, bool SparseTarget>
 [[gnu::flatten]] ScoredMove* generate_board_moves(const Position& pos, ScoredMove* out,
                                                   Bitboard pawn_target, Bitboard target) {
   // Each set is formed just before its loop: formed up front, most would not fit in registers.
-  const Bitboard occ  = pos.pieces();
+  // The occupancy is read in place: the file lookups index its halves, which a copy would
+  // first have to store to the stack.
+  const Bitboard& occ = pos.pieces();
   const Bitboard ours = pos.by_color(Us);
   for_each_square(pawn_pushes<Us>(pos.pieces(Us, PAWN)) & pawn_target, [&](Square to) {
     out = write_pawn_move<Us, All>(out, Square(Us == Black ? to + 1 : to - 1), to);
