@@ -53,39 +53,37 @@ inline Bitboard lances_held_back(const Bitboard& lances, const Bitboard& ours,
 
 // Steps 1-6 of the skeleton: pawns, lances, knights, silvers, bishops and rooks, then the
 // gold-likes with horses, dragons and (unless evading) the king. With a sparse target the
-// short-range pieces that stand too far from it to reach it are left out up front. Flattened:
+// short-range pieces that stand too far from it to reach it are left out. Flattened:
 // the slider lookups, left to the compiler, become calls in a body this size.
 template <Color Us, bool All, bool Evading, bool SparseTarget>
 [[gnu::flatten]] ScoredMove* generate_board_moves(const Position& pos, ScoredMove* out,
                                                   Bitboard pawn_target, Bitboard target) {
-  const Bitboard occ  = pos.pieces();
+  // Each set is formed just before its loop: formed up front, most would not fit in registers.
+  // The occupancy is read in place: the file lookups index its halves, which a copy would
+  // first have to store to the stack.
+  const Bitboard& occ = pos.pieces();
   const Bitboard ours = pos.by_color(Us);
-  Bitboard lances     = pos.pieces(Us, LANCE);
-  Bitboard knights    = pos.pieces(Us, KNIGHT);
-  Bitboard silvers    = pos.pieces(Us, SILVER);
-  Bitboard steppers   = pos.by_type(GOLDS_HDK) & ours;
-  if (Evading) steppers = steppers.and_not(pos.by_type(KING));
-  if (SparseTarget) {
-    if (!Evading) lances = lances.and_not(lances_held_back<Us>(lances, ours, pos.empties()));
-    // A knight two ranks back and one file aside of a target square stands one rank back
-    // from that square's neighbourhood.
-    const Bitboard near = king_step_neighbourhood(target);
-    knights &= one_rank_back<Us>(near);
-    silvers &= near;
-    steppers &= near | pos.by_type(HORSE) | pos.by_type(DRAGON);
-  }
-
   for_each_square(pawn_pushes<Us>(pos.pieces(Us, PAWN)) & pawn_target, [&](Square to) {
     out = write_pawn_move<Us, All>(out, Square(Us == Black ? to + 1 : to - 1), to);
   });
+
+  Bitboard lances = pos.pieces(Us, LANCE);
+  if (SparseTarget && !Evading)
+    lances = lances.and_not(lances_held_back<Us>(lances, ours, pos.empties()));
   for_each_square(lances, [&](Square from) {
     out = write_lance_moves<Us, All>(out, from, lance_effect(Us, from, occ) & target);
   });
+
+  const Bitboard near = SparseTarget ? king_step_neighbourhood(target) : ALL_BB;
+  Bitboard knights    = pos.pieces(Us, KNIGHT);
+  // A knight two ranks back and one file aside of a target square stands one rank back
+  // from that square's neighbourhood.
+  if (SparseTarget) knights &= one_rank_back<Us>(near);
   for_each_square(knights, [&](Square from) {
     out = write_knight_moves<Us>(out, from, KnightEffectBB[from][Us] & target);
   });
-  for_each_square(silvers, [&](Square from) {
-    out = write_silver_moves<Us>(out, from, SilverEffectBB[from][Us] & target);
+  for_each_square(pos.pieces(Us, SILVER) & near, [&](Square from) {
+    out = write_silver_moves<Us, !SparseTarget>(out, from, SilverEffectBB[from][Us] & target);
   });
   for_each_square((pos.by_type(BISHOP) | pos.by_type(ROOK)) & ours, [&](Square from) {
     const Piece pc        = pos.piece_on(from);
@@ -93,9 +91,19 @@ template <Color Us, bool All, bool Evading, bool SparseTarget>
                                          : bishop_rook_effect(pc, from, occ);
     out                   = write_bishop_rook_moves<Us, All>(out, pc, from, effect & target);
   });
+
+  Bitboard steppers = pos.by_type(GOLDS_HDK) & ours;
+  if (Evading) steppers = steppers.and_not(pos.by_type(KING));
+  if (SparseTarget) steppers &= near | pos.by_type(HORSE) | pos.by_type(DRAGON);
   for_each_square(steppers, [&](Square from) {
     const Piece pc = pos.piece_on(from);
-    out = write_moves(out, board_move_base(from, pc), stepper_effect<Us>(pc, from, occ) & target);
+    // With a dense target most of the steppers are gold-likes: one bit test sends them past
+    // the type dispatch. With a sparse target few steppers are left for it to pay off.
+    constexpr uint32_t hdk = (1u << HORSE) | (1u << DRAGON) | (1u << KING);
+    const Bitboard effect  = !SparseTarget && !((hdk >> type_of(pc)) & 1)
+                                 ? GoldEffectBB[from][Us]
+                                 : stepper_effect<Us>(pc, from, occ);
+    out                    = write_moves(out, board_move_base(from, pc), effect & target);
   });
   return out;
 }

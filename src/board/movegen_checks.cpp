@@ -46,33 +46,35 @@ template <Color Us, bool All>
   const Bitboard* check_sqs   = pos.state()->checking_squares;
   const Bitboard zone         = in_zone<Us>(from) ? ALL_BB : EnemyField[Us];
   const Bitboard& gold_checks = check_sqs[GOLD];
-  const uint32_t promo = promote_move_base(from, pc), plain = board_move_base(from, pc);
+  // Worked out only by the pieces that pass their first test.
+  const auto promo = [&] { return promote_move_base(from, pc); };
+  const auto plain = [&] { return board_move_base(from, pc); };
   switch (type_of(pc)) {
     case PAWN: {
       const Bitboard step = PawnEffectBB[from][Us] & target;
-      out                 = write_moves(out, promo, step & gold_checks & zone);
+      out                 = write_moves(out, promo(), step & gold_checks & zone);
       const Bitboard plain_ok =
           All ? ALL_BB.and_not(last_rank<Us>()) : ALL_BB.and_not(EnemyField[Us]);
-      return write_moves(out, plain, step & check_sqs[PAWN] & plain_ok);
+      return write_moves(out, plain(), step & check_sqs[PAWN] & plain_ok);
     }
     case LANCE: {
-      out = write_moves(out, promo, lance_effect(Us, from, occ) & gold_checks & target & zone);
+      out = write_moves(out, promo(), lance_effect(Us, from, occ) & gold_checks & target & zone);
       if (file_of[from] != file_of[ksq]) return out;
       // The only plain lance check takes the lone enemy piece shielding the king.
       const Bitboard between = BetweenBB[BetweenIndex[from][ksq]] & occ;
       if (between.more_than_one()) return out;
-      return write_moves(out, plain,
+      return write_moves(out, plain(),
                          between & pos.by_color(~Us) & target & lance_plain_ranks<Us, All>());
     }
     case KNIGHT: {
       const Bitboard step = KnightEffectBB[from][Us] & target;
-      out                 = write_moves(out, promo, step & gold_checks & zone);
-      return write_moves(out, plain, step & check_sqs[KNIGHT] & knight_plain_ranks<Us>());
+      out                 = write_moves(out, promo(), step & gold_checks & zone);
+      return write_moves(out, plain(), step & check_sqs[KNIGHT] & knight_plain_ranks<Us>());
     }
     case SILVER: {
       const Bitboard step = SilverEffectBB[from][Us] & target;
-      out                 = write_moves(out, promo, step & gold_checks & zone);
-      return write_moves(out, plain, step & check_sqs[SILVER]);
+      out                 = write_moves(out, promo(), step & gold_checks & zone);
+      return write_moves(out, plain(), step & check_sqs[SILVER]);
     }
     case BISHOP:
     case ROOK: {
@@ -82,17 +84,17 @@ template <Color Us, bool All>
       const Bitboard empty_board     = bishop ? BishopStepEffectBB[from] : RookStepEffectBB[from];
       if (!(empty_board & promoted_checks)) return out;
       const Bitboard reach  = bishop ? bishop_effect(from, occ) : rook_effect(from, occ);
-      out                   = write_moves(out, promo, reach & promoted_checks & zone);
+      out                   = write_moves(out, promo(), reach & promoted_checks & zone);
       Bitboard plain_checks = reach & check_sqs[bishop ? BISHOP : ROOK] & target;
       if (!All) plain_checks = in_zone<Us>(from) ? ZERO_BB : plain_checks.and_not(EnemyField[Us]);
-      return write_moves(out, plain, plain_checks);
+      return write_moves(out, plain(), plain_checks);
     }
     case HORSE:
-      return write_moves(out, plain, horse_effect(from, occ) & check_sqs[HORSE] & target);
+      return write_moves(out, plain(), horse_effect(from, occ) & check_sqs[HORSE] & target);
     case DRAGON:
-      return write_moves(out, plain, dragon_effect(from, occ) & check_sqs[DRAGON] & target);
+      return write_moves(out, plain(), dragon_effect(from, occ) & check_sqs[DRAGON] & target);
     default:  // gold and the promoted minor pieces
-      return write_moves(out, plain, GoldEffectBB[from][Us] & gold_checks & target);
+      return write_moves(out, plain(), GoldEffectBB[from][Us] & gold_checks & target);
   }
 }
 
@@ -113,17 +115,16 @@ ScoredMove* checking_drops(const Position& pos, ScoredMove* out) {
         (out++)->move = Move(PAWN_DROP + colour + sq);
     }
   }
-  struct DropKind {
-    uint32_t guard;
-    PieceType type;
-    uint32_t move;
+  // Written out kind by kind: a loop over a table of kinds paid loads and a compare per kind.
+  const auto drops = [&](uint32_t guard, PieceType type, uint32_t move) {
+    if (present & guard) out = write_moves(out, move + colour, check_sqs[type] & empty);
   };
-  static constexpr DropKind kinds[] = {
-      {HAS_LANCE, LANCE, LANCE_DROP},    {HAS_KNIGHT, KNIGHT, KNIGHT_DROP},
-      {HAS_SILVER, SILVER, SILVER_DROP}, {HAS_GOLD, GOLD, GOLD_DROP},
-      {HAS_BISHOP, BISHOP, BISHOP_DROP}, {HAS_ROOK, ROOK, ROOK_DROP}};
-  for (const DropKind& k : kinds)
-    if (present & k.guard) out = write_moves(out, k.move + colour, check_sqs[k.type] & empty);
+  drops(HAS_LANCE, LANCE, LANCE_DROP);
+  drops(HAS_KNIGHT, KNIGHT, KNIGHT_DROP);
+  drops(HAS_SILVER, SILVER, SILVER_DROP);
+  drops(HAS_GOLD, GOLD, GOLD_DROP);
+  drops(HAS_BISHOP, BISHOP, BISHOP_DROP);
+  drops(HAS_ROOK, ROOK, ROOK_DROP);
   return out;
 }
 

@@ -127,12 +127,16 @@ template <Color Us>
   return out;
 }
 
-template <Color Us>
+// FarPlain: a silver behind the rank before the zone neither stands in it nor steps into it,
+// so its plain moves go out at once. Worth the test where many silvers are written.
+template <Color Us, bool FarPlain = true>
 [[gnu::always_inline]] inline ScoredMove* write_silver_moves(ScoredMove* out, Square from,
                                                              Bitboard dests) {
   constexpr Piece silver = Us == Black ? B_SILVER : W_SILVER;
   if (!dests) return out;
-  const uint32_t promo = promote_move_base(from, silver), plain = board_move_base(from, silver);
+  const uint32_t plain = board_move_base(from, silver);
+  if (FarPlain && relative_rank<Us>(from) >= 4) return write_moves(out, plain, dests);
+  const uint32_t promo      = promote_move_base(from, silver);
   const Bitboard promotable = in_zone<Us>(from) ? dests : dests & EnemyField[Us];
   for_each_square(promotable, [&](Square to) {
     (out++)->move = Move(promo + to);
