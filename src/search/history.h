@@ -6,8 +6,9 @@
 
 #include "board/types.h"
 
-// [from' * 81 + to][colour]; from' is the origin square, or 80 + the dropped piece type.
-using QuietMoveHistory = std::array<std::array<int16_t, 2>, 88 * 81>;
+// [from' * 81 + to][colour]; from' is the origin square, or 128 + the dropped piece type, as
+// the move word holds them.
+using QuietMoveHistory = std::array<std::array<int16_t, 2>, 136 * 81>;
 // [to][piece after the move][captured piece code & 15]
 using CaptureMoveHistory = std::array<std::array<std::array<int16_t, 16>, 32>, 81>;
 // [to][piece after the move] of a move as the follow-up of one earlier move

@@ -21,9 +21,11 @@ inline void saturating_add(int16_t& x, int bonus) {
 inline void update_history(int16_t& x, int bonus) { saturating_add<10368>(x, bonus); }
 inline void update_follow_up(int16_t& x, int bonus) { saturating_add<29952>(x, bonus); }
 
-// The quiet history row of a move: from' * 81 + to, from' = 80 + the type for a drop.
+// The quiet history row of a move: from' * 81 + to, from' = 128 + the type for a drop, which
+// is the origin field together with the drop flag above it.
 inline int quiet_index(Move m) {
-  return (is_drop(m) ? 80 + move_dropped_type(m) : move_from(m)) * 81 + move_to(m);
+  static_assert(MOVE_DROP >> 7 == 128, "the drop flag sits just above the origin field");
+  return int((m >> 7) & 0xFF) * 81 + move_to(m);
 }
 // The entry of a move in each table; const for a const table.
 template <class QuietTable>
