@@ -164,8 +164,16 @@ void Position::make_move(Move m, PositionState* new_state, bool gives_check) {
   new_state->hand               = hand_[Them];
   const Square from             = is_drop(m) ? to : move_from(m);
   const Bitboard squares        = SquareBB[from] | SquareBB[to];
-  update_own_king_lines(Us, new_state, old, to, squares);
-  update_enemy_king_lines(Them, new_state, old, pc, to, squares);
+  // A king's lines change only where the move touches one of them: our king moving, or a
+  // piece leaving, entering or taken on a sniper line. Their king also gains a sniper when
+  // our slider arrives on one of its lines.
+  constexpr uint32_t sliders = 1u << LANCE | 1u << BISHOP | 1u << ROOK | 1u << HORSE | 1u << DRAGON;
+  update_king_lines(Us, new_state, old,
+                    king_square_[Us] == to || (old->sniper_lines[Us] & squares));
+  update_king_lines(
+      Them, new_state, old,
+      (old->sniper_lines[Them] & squares) ||
+          ((sliders >> type_of(pc)) & 1 && Effect8::direc_table[king_square_[Them]][to]));
   set_checking_squares(new_state);
 }
 
@@ -213,25 +221,12 @@ void Position::unmake_move(Move m) {
 void Position::make_null_move(PositionState* new_state) {
   // A pass in check would leave the king capturable and corrupt the check state.
   assert(!in_check());
-  // Field by field: the checking squares, most of the record, are rebuilt below.
-  const PositionState* const old       = st_;
-  new_state->plies_since_null_move     = 0;
-  new_state->checking_run[Black]       = old->checking_run[Black];
-  new_state->checking_run[White]       = old->checking_run[White];
-  new_state->checkers                  = old->checkers;
-  new_state->king_line_blockers[Black] = old->king_line_blockers[Black];
-  new_state->king_line_blockers[White] = old->king_line_blockers[White];
-  new_state->pinners[Black]            = old->pinners[Black];
-  new_state->pinners[White]            = old->pinners[White];
-  new_state->sniper_lines[Black]       = old->sniper_lines[Black];
-  new_state->sniper_lines[White]       = old->sniper_lines[White];
-  new_state->captured                  = old->captured;
-  new_state->material                  = old->material;
-  new_state->board_key                 = old->board_key ^ side_key;
-  new_state->hand_key                  = old->hand_key;
-  new_state->previous                  = st_;
-  st_                                  = new_state;
-  side_to_move_                        = ~side_to_move_;
+  *new_state          = *st_;
+  new_state->previous = st_;
+  st_                 = new_state;
+  new_state->board_key ^= side_key;
+  new_state->plies_since_null_move = 0;
+  side_to_move_                    = ~side_to_move_;
   // The record holds the hand of the side to move, as every other record does.
   new_state->hand = hand_[side_to_move_];
   set_checking_squares(new_state);

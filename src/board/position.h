@@ -199,10 +199,7 @@ class Position {
   // declaration_move once the king stands in the enemy camp.
   Move declaration_in_camp(int entering_king_rule) const;
   void set_checking_squares(PositionState* st) const;
-  void update_own_king_lines(Color c, PositionState* st, const PositionState* old, Square to,
-                             const Bitboard& squares) const;
-  void update_enemy_king_lines(Color c, PositionState* st, const PositionState* old, Piece pc,
-                               Square to, const Bitboard& squares) const;
+  void update_king_lines(Color c, PositionState* st, const PositionState* old, bool stale) const;
   void put_piece(Square sq, Piece pc);
   void remove_piece(Square sq, Piece pc);
   void xor_piece(Piece pc, Bitboard b);
@@ -410,35 +407,14 @@ inline void Position::update_composites() {
   by_type_[GOLDS_HDK]    = by_type_[GOLDS] | by_type_[HDK];
 }
 
-// After a move of the side of king c from `from` to `to`, both in `squares`: the
-// blockers and pinners of king c are those of old unless the move touched a sniper
-// line or moved the king; the enemy's pieces on those lines are where they were.
-inline void Position::update_own_king_lines(Color c, PositionState* st, const PositionState* old,
-                                            Square to, const Bitboard& squares) const {
-  const Bitboard& lines = old->sniper_lines[c];
-  if (king_square_[c] == to || (lines & squares)) {
-    set_king_lines(c, st);
-  } else {
-    st->king_line_blockers[c] = old->king_line_blockers[c];
-    st->pinners[c]            = old->pinners[c];
-    st->sniper_lines[c]       = lines;
-  }
-}
-
-// The same after an enemy move of pc to `to`: unless it touched a sniper line or
-// brought a slider onto a line through king c, where it may aim at the king.
-inline void Position::update_enemy_king_lines(Color c, PositionState* st, const PositionState* old,
-                                              Piece pc, Square to, const Bitboard& squares) const {
-  constexpr uint32_t sliders = 1u << LANCE | 1u << BISHOP | 1u << ROOK | 1u << HORSE | 1u << DRAGON;
-  const Bitboard& lines      = old->sniper_lines[c];
-  if ((lines & squares) ||
-      ((sliders >> type_of(pc)) & 1 && Effect8::direc_table[king_square_[c]][to])) {
-    set_king_lines(c, st);
-  } else {
-    st->king_line_blockers[c] = old->king_line_blockers[c];
-    st->pinners[c]            = old->pinners[c];
-    st->sniper_lines[c]       = lines;
-  }
+// King c's blockers, pinners and sniper lines after a move: worked out afresh when `stale`,
+// else those of old.
+inline void Position::update_king_lines(Color c, PositionState* st, const PositionState* old,
+                                        bool stale) const {
+  if (stale) return set_king_lines(c, st);
+  st->king_line_blockers[c] = old->king_line_blockers[c];
+  st->pinners[c]            = old->pinners[c];
+  st->sniper_lines[c]       = old->sniper_lines[c];
 }
 
 inline void Position::update_check_info(PositionState* st) const {

@@ -7,9 +7,9 @@
 #include <iosfwd>
 #include <string>
 
-// Inlining the compiler's size limits would decide otherwise on the hottest
-// paths (GCC and Clang, any target): rare branches kept out of their caller,
-// small per-move steps kept in.
+// Inlining decided by hand where the compiler's size limits get the hottest
+// paths wrong (GCC and Clang, any target): rare branches kept out of their
+// caller, small per-move steps kept in.
 #define ENGINE_NOINLINE __attribute__((noinline))
 #define ENGINE_FORCE_INLINE inline __attribute__((always_inline))
 

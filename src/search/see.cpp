@@ -33,10 +33,9 @@ bool attacked_by(const Position& pos, Color them, Square sq, const Bitboard& occ
 // or two captures never finds every attacker of both sides, and the pieces uncovered behind
 // a capturer need no bookkeeping. cls receives the class; the set is empty when nothing
 // attacks. Inlined into the exchange loop, whose every step calls it.
-__attribute__((always_inline)) inline Bitboard cheapest_attackers(const Position& pos, Color c,
-                                                                  Square sq, const Bitboard& occ,
-                                                                  const Bitboard& mine,
-                                                                  PieceType& cls) {
+ENGINE_FORCE_INLINE Bitboard cheapest_attackers(const Position& pos, Color c, Square sq,
+                                                const Bitboard& occ, const Bitboard& mine,
+                                                PieceType& cls) {
   const Color t           = ~c;
   const Bitboard adjacent = mine & KingEffectBB[sq];
   Bitboard b;
@@ -65,8 +64,8 @@ __attribute__((always_inline)) inline Bitboard cheapest_attackers(const Position
 // The exchange on to once the mover's piece stands there and the other side attacks it;
 // balance is the mover's gain over the threshold should that piece be lost. Kept apart from
 // the quick answers, so that they pay for none of the registers the exchange needs.
-__attribute__((noinline)) bool exchange_keeps(const Position& pos, Color mover, Square to,
-                                              Bitboard occ, int balance) {
+ENGINE_NOINLINE bool exchange_keeps(const Position& pos, Color mover, Square to, Bitboard occ,
+                                    int balance) {
   const PositionState* st = pos.state();
   Color stm               = ~mover;
   bool king_captured_last = false;
