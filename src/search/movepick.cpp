@@ -15,38 +15,79 @@ namespace {
 bool all_rules() { return Search::Limits.generate_all_legal_moves; }
 
 // Insertion sort would shift entries for each one placed, which costs most with the long
-// quiet lists of shogi: the placed entries are collected as keys instead (value, then the
-// earlier entry, then the move itself) and sorted at once. The entry that each placed one
-// displaces moves into its slot, so the entries left behind keep insertion sort's order.
+// quiet lists of shogi: the placed entries are collected as keys instead and sorted at once.
+// The entry that each placed one displaces moves into its slot, so the entries left behind
+// keep insertion sort's order. A key holds the value, biased to be non-negative, above the
+// entry's rank (the earlier entry ranks higher): 29 bits, so 32-bit compares order them.
+constexpr int RankBits     = 11;
+constexpr int32_t MaxRank  = (1 << RankBits) - 1;
+constexpr int32_t KeyFloor = -(1 << 17);
+static_assert(MAX_MOVES <= MaxRank, "the entry's rank must fit into its bits");
+
+int32_t sort_key(int32_t value, int index) {
+  return (value - KeyFloor) << RankBits | (MaxRank - index);
+}
+int32_t value_of_key(int32_t key) { return (key >> RankBits) + KeyFloor; }
+int index_of_key(int32_t key) { return MaxRank - (key & MaxRank); }
+
+// Short lists are ranked by counting the keys above each: quadratic, but no compare decides
+// a branch and the compiler does a block of them at once. Longer ones go to std::sort.
+constexpr int KeyBlock       = 8;
+constexpr int MaxCountedKeys = 64;
+
+template <bool KeepValues>
+void place(ScoredMove& slot, int32_t key, const Move* moves) {
+  slot.move = moves[index_of_key(key)];
+  if constexpr (KeepValues) slot.value = value_of_key(key);
+}
+
+template <bool KeepValues>
+void place_by_count(ScoredMove* begin, int32_t* keys, const Move* moves, int count) {
+  const int padded = (count + KeyBlock - 1) / KeyBlock * KeyBlock;
+  std::fill(keys + count, keys + count + KeyBlock, -1);  // below every key
+  for (int i = 0; i < count; ++i) {
+    const int32_t key = keys[i];
+    int above         = 0;
+    for (int j = 0; j < padded; j += KeyBlock)
+      for (int l = 0; l < KeyBlock; ++l) above += keys[j + l] > key;
+    place<KeepValues>(begin[above], key, moves);
+  }
+}
+
+template <bool KeepValues>
+void place_by_sort(ScoredMove* begin, int32_t* keys, const Move* moves, int count) {
+  std::sort(keys, keys + count, std::greater<int32_t>());
+  for (int i = 0; i < count; ++i) place<KeepValues>(begin[i], keys[i], moves);
+}
+
 // value_of gives each entry its value as the pass reaches it, so that scoring a list costs
-// no pass of its own; without KeepValues the entries keep only their moves in that order.
+// no pass of its own; the pass takes no branch on the value, so the loads behind the values
+// of many entries can be in flight at once. Without KeepValues the entries keep only their
+// moves in that order.
 template <bool KeepValues, class ValueOf>
 void sort_placing_at_least(ScoredMove* begin, ScoredMove* end, int limit, ValueOf value_of) {
-  static_assert(MAX_MOVES < (1 << 11), "the entry's rank must fit into 11 bits");
   if (begin == end) return;
-  uint64_t keys[MAX_MOVES];
-  int count = 0;
-  // The earlier entry ranks higher: MAX_MOVES - count, kept as the bits it takes in a key.
-  uint64_t rank = uint64_t(MAX_MOVES) << 21;
-  auto append   = [&](Move m, int32_t value) {
-    keys[count++] = uint64_t(uint32_t(value) ^ 0x80000000u) << 32 | rank | (m & 0x1FFFFF);
-    rank -= uint64_t(1) << 21;
-  };
-  append(begin->move, value_of(*begin));
+  int32_t keys[MAX_MOVES + KeyBlock];
+  Move moves[MAX_MOVES];
+  keys[0]   = sort_key(value_of(*begin), 0);
+  moves[0]  = begin->move;
+  int count = 1;
   for (ScoredMove *sorted_end = begin, *p = begin + 1; p < end; ++p) {
     const int32_t value = value_of(*p);
-    if (value >= limit) {
-      append(p->move, value);
-      *p = *++sorted_end;
-    } else if constexpr (KeepValues) {
-      p->value = value;
-    }
+    keys[count]         = sort_key(value, count);
+    moves[count]        = p->move;
+    if constexpr (KeepValues) p->value = value;
+    const bool placed = value >= limit;
+    // The entry in p itself when not placed: a store either way, so that no branch decides.
+    const ptrdiff_t from = (sorted_end + 1 - p) & -ptrdiff_t(placed);
+    *p                   = p[from];
+    sorted_end += placed;
+    count += placed;
   }
-  if (count > 1) std::sort(keys, keys + count, std::greater<uint64_t>());
-  for (int i = 0; i < count; ++i) {
-    begin[i].move = Move(keys[i] & 0x1FFFFF);
-    if constexpr (KeepValues) begin[i].value = int32_t(uint32_t(keys[i] >> 32) ^ 0x80000000u);
-  }
+  if (count <= MaxCountedKeys)
+    place_by_count<KeepValues>(begin, keys, moves, count);
+  else
+    place_by_sort<KeepValues>(begin, keys, moves, count);
 }
 
 }  // namespace

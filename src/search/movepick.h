@@ -57,7 +57,8 @@ inline bool is_capture_or_pawn_promotion(const Position& pos, Move m) {
 }
 // Puts the first entry and every entry whose value is at least limit first, in descending
 // order (equal values keep their order); the others follow, as an insertion sort that
-// moves each such entry in from its place leaves them.
+// moves each such entry in from its place leaves them. Values lie in [-2^17, 2^17), the range
+// of four 16-bit history entries summed.
 void partial_insertion_sort(ScoredMove* begin, ScoredMove* end, int limit);
 // Could the generators of the current rule set have produced m? Safe on any word.
 bool is_pseudo_legal(const Position& pos, Move m);
