@@ -127,7 +127,10 @@ MoveOrderer::MoveOrderer(const Position& p, Move ttm, Value th, const CaptureMov
   stage += tt_move == move_none;
 }
 
-void MoveOrderer::score_captures() {
+void MoveOrderer::generate_captures() {
+  cur = end_bad_captures = moves;
+  end                    = all_rules() ? MoveGen::generate_captures_pawn_promotions_all(*pos, moves)
+                                       : MoveGen::generate_captures_pawn_promotions(*pos, moves);
   for (ScoredMove* sm = cur; sm < end; ++sm) {
     const Piece victim = pos->piece_on(move_to(sm->move));
     sm->value = Eval::CapturePieceValue[victim] + capture_entry(*capture, sm->move, victim) / 16;
@@ -167,117 +170,122 @@ Move MoveOrderer::take_best() {
 Move MoveOrderer::next_by_stage(bool skip_quiets) {
   const bool all = all_rules();
   Move m;
-  for (;;) switch (stage) {
-      case stage_table_move:
-      case stage_evasion_table_move:
-      case stage_threshold_table_move:
-      case stage_quiescence_table_move:
-        ++stage;
-        return tt_move;
+  switch (stage) {
+    case stage_table_move:
+    case stage_evasion_table_move:
+    case stage_threshold_table_move:
+    case stage_quiescence_table_move:
+      ++stage;
+      return tt_move;
 
-      case stage_generate_captures:
-      case stage_generate_threshold_captures:
-      case stage_generate_quiescence_captures:
-        cur = end_bad_captures = moves;
-        end                    = all ? MoveGen::generate_captures_pawn_promotions_all(*pos, moves)
-                                     : MoveGen::generate_captures_pawn_promotions(*pos, moves);
-        score_captures();
-        ++stage;
-        break;
+    case stage_generate_captures:
+      generate_captures();
+      ++stage;
+      [[fallthrough]];
 
-      case stage_winning_captures:
-        while (cur < end) {
-          m = take_best();
-          if (m == tt_move) continue;
-          if (see_at_least(*pos, m, (cur - 1)->value * -55 / 1024)) return m;
-          *end_bad_captures++ = *(cur - 1);
-        }
-        cur = refutations;
-        end = refutations + 3 -
-              (refutations[2].move == refutations[0].move ||
-               refutations[2].move == refutations[1].move);
-        ++stage;
-        [[fallthrough]];
+    case stage_winning_captures:
+      while (cur < end) {
+        m = take_best();
+        if (m == tt_move) continue;
+        if (see_at_least(*pos, m, (cur - 1)->value * -55 / 1024)) return m;
+        *end_bad_captures++ = *(cur - 1);
+      }
+      cur = refutations;
+      end = refutations + 3 -
+            (refutations[2].move == refutations[0].move ||
+             refutations[2].move == refutations[1].move);
+      ++stage;
+      [[fallthrough]];
 
-      case stage_killers_and_reply:
-        while (cur < end) {
-          m = (cur++)->move;
-          if (m != move_none && m != tt_move && !is_pawn_promotion(m) && !is_capture(*pos, m) &&
-              is_pseudo_legal(*pos, m))
-            return m;
-        }
-        ++stage;
-        [[fallthrough]];
+    case stage_killers_and_reply:
+      while (cur < end) {
+        m = (cur++)->move;
+        if (m != move_none && m != tt_move && !is_pawn_promotion(m) && !is_capture(*pos, m) &&
+            is_pseudo_legal(*pos, m))
+          return m;
+      }
+      ++stage;
+      [[fallthrough]];
 
-      case stage_generate_quiets:
-        cur = end = end_bad_captures;
-        if (!skip_quiets) {
-          end = all ? MoveGen::generate_quiets_all(*pos, cur) : MoveGen::generate_quiets(*pos, cur);
-          score_and_sort_quiets();
-        }
-        ++stage;
-        [[fallthrough]];
+    case stage_generate_quiets:
+      cur = end = end_bad_captures;
+      if (!skip_quiets) {
+        end = all ? MoveGen::generate_quiets_all(*pos, cur) : MoveGen::generate_quiets(*pos, cur);
+        score_and_sort_quiets();
+      }
+      ++stage;
+      [[fallthrough]];
 
-      case stage_quiets:
-        if (!skip_quiets && (m = next_quiet()) != move_none) return m;
-        cur = moves;
-        end = end_bad_captures;
-        ++stage;
-        [[fallthrough]];
+    case stage_quiets:
+      if (!skip_quiets && (m = next_quiet()) != move_none) return m;
+      cur = moves;
+      end = end_bad_captures;
+      ++stage;
+      [[fallthrough]];
 
-      case stage_losing_captures:
-        while (cur < end) {
-          m = (cur++)->move;
-          if (m != tt_move) return m;
-        }
-        return move_none;
+    case stage_losing_captures:
+      while (cur < end) {
+        m = (cur++)->move;
+        if (m != tt_move) return m;
+      }
+      return move_none;
 
-      case stage_generate_evasions:
-        cur = moves;
-        end = all ? MoveGen::generate_evasions_all(*pos, moves)
-                  : MoveGen::generate_evasions(*pos, moves);
-        score_evasions();
-        ++stage;
-        [[fallthrough]];
+    case stage_generate_evasions:
+      cur = moves;
+      end = all ? MoveGen::generate_evasions_all(*pos, moves)
+                : MoveGen::generate_evasions(*pos, moves);
+      score_evasions();
+      ++stage;
+      [[fallthrough]];
 
-      case stage_evasions:
-        while (cur < end) {
-          m = take_best();
-          if (m != tt_move) return m;
-        }
-        return move_none;
+    case stage_evasions:
+      while (cur < end) {
+        m = take_best();
+        if (m != tt_move) return m;
+      }
+      return move_none;
 
-      case stage_threshold_captures:
-        while (cur < end) {
-          m = take_best();
-          if (m != tt_move && see_at_least(*pos, m, threshold)) return m;
-        }
-        return move_none;
+    case stage_generate_threshold_captures:
+      generate_captures();
+      ++stage;
+      [[fallthrough]];
 
-      case stage_quiescence_captures:
-        while (cur < end) {
-          m = take_best();
-          if (m != tt_move && (depth > -5 || move_to(m) == recapture)) return m;
-        }
-        if (depth != 0) return move_none;
-        ++stage;
-        [[fallthrough]];
+    case stage_threshold_captures:
+      while (cur < end) {
+        m = take_best();
+        if (m != tt_move && see_at_least(*pos, m, threshold)) return m;
+      }
+      return move_none;
 
-      case stage_generate_quiet_checks:
-        cur = moves;
-        end = all ? MoveGen::generate_quiet_checks_all(*pos, moves)
-                  : MoveGen::generate_quiet_checks(*pos, moves);
-        ++stage;
-        [[fallthrough]];
+    case stage_generate_quiescence_captures:
+      generate_captures();
+      ++stage;
+      [[fallthrough]];
 
-      case stage_quiet_checks:
-        while (cur < end) {
-          m = (cur++)->move;
-          if (m != tt_move && !is_pawn_promotion(m)) return m;
-        }
-        return move_none;
+    case stage_quiescence_captures:
+      while (cur < end) {
+        m = take_best();
+        if (m != tt_move && (depth > -5 || move_to(m) == recapture)) return m;
+      }
+      if (depth != 0) return move_none;
+      ++stage;
+      [[fallthrough]];
 
-      default:
-        return move_none;
-    }
+    case stage_generate_quiet_checks:
+      cur = moves;
+      end = all ? MoveGen::generate_quiet_checks_all(*pos, moves)
+                : MoveGen::generate_quiet_checks(*pos, moves);
+      ++stage;
+      [[fallthrough]];
+
+    case stage_quiet_checks:
+      while (cur < end) {
+        m = (cur++)->move;
+        if (m != tt_move && !is_pawn_promotion(m)) return m;
+      }
+      return move_none;
+
+    default:
+      return move_none;
+  }
 }

@@ -127,7 +127,8 @@ class MoveOrderer {
     }
     return move_none;
   }
-  void score_captures();
+  // Generates the captures and pawn promotions and scores them by victim and history.
+  void generate_captures();
   // Scores the quiets and orders them as partial_insertion_sort does with -4000 * depth; the
   // stage hands out only their moves, so the values are not kept.
   void score_and_sort_quiets();
