@@ -38,7 +38,8 @@ auto& capture_entry(CaptureTable& h, Move m, Piece captured) {
 }
 template <class FollowUpTable>
 auto& follow_up_entry(FollowUpTable& h, Move m) {
-  return h[move_to(m)][moved_piece_after(m)];
+  const unsigned i = unsigned(moved_piece_after(m)) * SQUARE_NB + move_to(m);
+  return h[i / FollowUpRow][i % FollowUpRow];
 }
 
 // ---- move orderer
