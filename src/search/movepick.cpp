@@ -1,6 +1,7 @@
 #include "search/movepick.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
