@@ -11,11 +11,8 @@
 using QuietMoveHistory = std::array<std::array<int16_t, 2>, 136 * 81>;
 // [to][piece after the move][captured piece code & 15]
 using CaptureMoveHistory = std::array<std::array<std::array<int16_t, 16>, 32>, 81>;
-// A move as the follow-up of one earlier move, by the piece after the move (32 codes) and then
-// the destination (81 squares), so that the moves of one piece, a drop's above all, share cache
-// lines. The rows of 32 are only storage, for the code that fills the table: follow_up_entry
-// finds an entry.
-constexpr int FollowUpRow = 32;
-using FollowUpHistory     = std::array<std::array<int16_t, FollowUpRow>, 81>;
+// [piece after the move][to] of a move as the follow-up of one earlier move; piece first, so
+// that the moves of one piece, a drop's above all, share cache lines.
+using FollowUpHistory = std::array<std::array<int16_t, 81>, 32>;
 // [previous move's destination][piece there]: the quiet move that last refuted it
 using ReplyMoveTable = std::array<std::array<Move, 32>, 81>;

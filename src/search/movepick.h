@@ -38,8 +38,7 @@ auto& capture_entry(CaptureTable& h, Move m, Piece captured) {
 }
 template <class FollowUpTable>
 auto& follow_up_entry(FollowUpTable& h, Move m) {
-  const unsigned i = unsigned(moved_piece_after(m)) * SQUARE_NB + move_to(m);
-  return h[i / FollowUpRow][i % FollowUpRow];
+  return h[moved_piece_after(m)][move_to(m)];
 }
 
 // ---- move orderer

@@ -60,7 +60,7 @@ TEST_F(PoolThreaded, ClearTablesZeroesHistoriesAndFillsTheSentinel) {
   Threads.clear_tables();
   EXPECT_EQ(th->quiet_history[5][1], 0);
   EXPECT_EQ(th->follow_up[3][4][5][6], 0);
-  EXPECT_EQ(th->follow_up[0][0][80][31], -1);
+  EXPECT_EQ(th->follow_up[0][0][31][80], -1);
   EXPECT_EQ(th->follow_up[0][0][0][0], -1);
   EXPECT_EQ(Threads.main()->last_time_factor, 1.0);
   EXPECT_EQ(Threads.main()->previous_score, value_infinite);
