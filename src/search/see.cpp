@@ -54,16 +54,15 @@ constexpr AttackOriginTable AttackOriginsOf;
 
 // Does a piece of `them` attack sq through occ? Most moves the searches test reach squares
 // that the other side does not attack at all: that answer comes before any exchange is
-// played out. The one-step movers are looked up only when a piece stands next to sq, and a
-// slider's attack is worked out only when one stands on its line.
+// played out. The one-step movers and knights are tested together, in one branch, as their
+// origins share the square's record; a slider's attack is worked out only when one stands
+// on its line.
 bool attacked_by(const Position& pos, Color them, Square sq, const Bitboard& occ) {
-  const AttackOrigins& o  = AttackOriginsOf.origins[sq][~them];
-  const Bitboard theirs   = pos.by_color(them) & occ;
-  const Bitboard adjacent = theirs & o.adjacent;
-  if (adjacent && (adjacent & ((pos.by_type(PAWN) & o.pawn) | (pos.by_type(SILVER_HDK) & o.silver) |
-                               (pos.by_type(GOLDS_HDK) & o.gold))))
-    return true;
-  if (theirs & pos.by_type(KNIGHT) & o.knight) return true;
+  const AttackOrigins& o = AttackOriginsOf.origins[sq][~them];
+  const Bitboard theirs  = pos.by_color(them) & occ;
+  const Bitboard steps   = (pos.by_type(PAWN) & o.pawn) | (pos.by_type(SILVER_HDK) & o.silver) |
+                         (pos.by_type(GOLDS_HDK) & o.gold) | (pos.by_type(KNIGHT) & o.knight);
+  if (theirs & steps) return true;
   const Bitboard on_rook_lines =
       theirs & ((pos.by_type(ROOK_DRAGON) & o.rook_lines) | (pos.by_type(LANCE) & o.lance));
   if (on_rook_lines && (on_rook_lines & rook_effect(sq, occ))) return true;
