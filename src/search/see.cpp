@@ -70,18 +70,17 @@ bool attacked_by(const Position& pos, Color them, Square sq, const Bitboard& occ
   return on_diagonals && (on_diagonals & bishop_effect(sq, occ));
 }
 
-// The attackers of sq through occ among `mine` (pieces of c on the board) of the exchange's
-// cheapest class: pawns, lances, knights, silvers, the gold-likes, bishops, rooks, horses,
-// dragons, the king. Each capture of the exchange looks no further than the first class
-// that has an attacker, at the one-step classes only when a piece stands next to sq, and
-// along a slider's line only when one of the class stands on it: the usual exchange of one
-// or two captures never finds every attacker of both sides, and the pieces uncovered behind
-// a capturer need no bookkeeping. cls receives the class; the set is empty when nothing
-// attacks. Inlined into the exchange loop, whose every step calls it.
-ENGINE_FORCE_INLINE Bitboard cheapest_attackers(const Position& pos, Color c, Square sq,
-                                                const Bitboard& occ, const Bitboard& mine,
-                                                PieceType& cls) {
-  const AttackOrigins& o  = AttackOriginsOf.origins[sq][~c];
+// The attackers of sq through occ among `mine` (pieces of one side on the board; o is sq's
+// record for the other side) of the exchange's cheapest class: pawns, lances, knights,
+// silvers, the gold-likes, bishops, rooks, horses, dragons, the king. Each capture of the exchange
+// looks no further than the first class that has an attacker, at the one-step classes only when a
+// piece stands next to sq, and along a slider's line only when one of the class stands on it: the
+// usual exchange of one or two captures never finds every attacker of both sides, and the pieces
+// uncovered behind a capturer need no bookkeeping. cls receives the class; the set is empty when
+// nothing attacks. Inlined into the exchange loop, whose every step calls it.
+ENGINE_FORCE_INLINE Bitboard cheapest_attackers(const Position& pos, const AttackOrigins& o,
+                                                Square sq, const Bitboard& occ,
+                                                const Bitboard& mine, PieceType& cls) {
   const Bitboard adjacent = mine & o.adjacent;
   Bitboard b;
   if (adjacent && (b = adjacent & pos.by_type(PAWN) & o.pawn)) return cls = PAWN, b;
@@ -110,16 +109,17 @@ ENGINE_FORCE_INLINE Bitboard cheapest_attackers(const Position& pos, Color c, Sq
 // the quick answers, so that they pay for none of the registers the exchange needs.
 ENGINE_NOINLINE bool exchange_keeps(const Position& pos, Color mover, Square to, Bitboard occ,
                                     int balance) {
-  const PositionState* st = pos.state();
-  Color stm               = ~mover;
-  bool king_captured_last = false;
+  const PositionState* st      = pos.state();
+  const AttackOrigins* origins = AttackOriginsOf.origins[to];
+  Color stm                    = ~mover;
+  bool king_captured_last      = false;
   PieceType cls;
   for (;;) {
     Bitboard mine = pos.by_color(stm) & occ;
     // A piece pinned to its king stays out while its pinner is still on the board; the
     // pinner on the destination has been captured already (it is off the occupancy).
     if (st->pinners[stm] & occ) mine = mine.and_not(st->king_line_blockers[stm]);
-    const Bitboard pick = cheapest_attackers(pos, stm, to, occ, mine, cls);
+    const Bitboard pick = cheapest_attackers(pos, origins[~stm], to, occ, mine, cls);
     if (pick.empty()) break;
 
     const Square sq = pick.lsb();
@@ -133,7 +133,8 @@ ENGINE_NOINLINE bool exchange_keeps(const Position& pos, Color mover, Square to,
     if (balance >= 0) break;
   }
   // A king that took into a still attacked square made an illegal capture.
-  if (king_captured_last && cheapest_attackers(pos, stm, to, occ, pos.by_color(stm) & occ, cls))
+  if (king_captured_last &&
+      cheapest_attackers(pos, origins[~stm], to, occ, pos.by_color(stm) & occ, cls))
     stm = ~stm;
   return stm != mover;
 }
