@@ -65,7 +65,13 @@ bool attacked_by(const Position& pos, Color them, Square sq, const Bitboard& occ
   if (theirs & steps) return true;
   const Bitboard on_rook_lines =
       theirs & ((pos.by_type(ROOK_DRAGON) & o.rook_lines) | (pos.by_type(LANCE) & o.lance));
-  if (on_rook_lines && (on_rook_lines & rook_effect(sq, occ))) return true;
+  if (on_rook_lines) {
+    // The rank is looked along only when a rook stands on it: most stand on the file, and the
+    // rank table's lines are the ones most often out of the cache.
+    const Bitboard rank = rank_bb(rank_of[sq]);
+    if (on_rook_lines.and_not(rank) & rook_file_effect(sq, occ)) return true;
+    if ((on_rook_lines & rank) && (on_rook_lines & rook_rank_effect(sq, occ))) return true;
+  }
   const Bitboard on_diagonals = theirs & pos.by_type(BISHOP_HORSE) & o.diagonals;
   return on_diagonals && (on_diagonals & bishop_effect(sq, occ));
 }
