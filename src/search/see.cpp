@@ -5,54 +5,103 @@
 
 namespace {
 
+// Where a piece of the other colour must stand to attack a square, by kind of mover, for one
+// square and one colour (the colour not attacking) in two cache lines: the exchange asks about
+// one destination again and again, and the board-wide tables it would otherwise read lie on
+// eight different lines, which the history tables keep evicting. Built at compile time from
+// the same steps as the board tables.
+struct alignas(64) AttackOrigins {
+  Bitboard adjacent, pawn, silver, gold, knight, lance, rook_lines, diagonals;
+};
+
+constexpr Bitboard square_set(int file, int rank) {
+  if (file < 0 || file >= FILE_NB || rank < 0 || rank >= RANK_NB) return ZERO_BB;
+  const Square sq = make_square(file, rank);
+  return sq < 63 ? Bitboard(1ULL << sq, 0) : Bitboard(0, 1ULL << (sq - 63));
+}
+
+// Every square from (file, rank) on along (df, dr) to the edge.
+constexpr Bitboard ray(int file, int rank, int df, int dr) {
+  Bitboard b;
+  for (int f = file + df, r = rank + dr; square_set(f, r); f += df, r += dr)
+    b = b | square_set(f, r);
+  return b;
+}
+
+struct AttackOriginTable {
+  AttackOrigins origins[SQUARE_NB][COLOR_NB];
+
+  constexpr AttackOriginTable() : origins{} {
+    for (Square sq = 0; sq < SQUARE_NB; ++sq)
+      for (int c = 0; c < COLOR_NB; ++c) {
+        // dr counts towards rank a for Black and is mirrored for White.
+        const int f = file_of[sq], r = rank_of[sq], sign = c == Black ? 1 : -1;
+        const auto step  = [&](int df, int dr) { return square_set(f + df, r + dr * sign); };
+        AttackOrigins& o = origins[sq][c];
+        o.pawn           = step(0, -1);
+        o.silver         = step(0, -1) | step(-1, -1) | step(1, -1) | step(-1, 1) | step(1, 1);
+        o.gold = step(0, -1) | step(-1, -1) | step(1, -1) | step(-1, 0) | step(1, 0) | step(0, 1);
+        o.adjacent   = o.gold | step(-1, 1) | step(1, 1);
+        o.knight     = step(-1, -2) | step(1, -2);
+        o.lance      = ray(f, r, 0, -sign);
+        o.rook_lines = o.lance | ray(f, r, 0, sign) | ray(f, r, 1, 0) | ray(f, r, -1, 0);
+        o.diagonals  = ray(f, r, 1, 1) | ray(f, r, 1, -1) | ray(f, r, -1, 1) | ray(f, r, -1, -1);
+      }
+  }
+};
+
+constexpr AttackOriginTable AttackOriginsOf;
+
 // Does a piece of `them` attack sq through occ? Most moves the searches test reach squares
 // that the other side does not attack at all: that answer comes before any exchange is
-// played out. The one-step movers are looked up only when a piece stands next to sq, and a
-// slider's attack is worked out only when one stands on its line.
+// played out. The one-step movers and knights are tested together, in one branch, as their
+// origins share the square's record; a slider's attack is worked out only when one stands
+// on its line.
 bool attacked_by(const Position& pos, Color them, Square sq, const Bitboard& occ) {
-  const Color us          = ~them;
-  const Bitboard theirs   = pos.by_color(them) & occ;
-  const Bitboard adjacent = theirs & KingEffectBB[sq];
-  if (adjacent && (adjacent & ((pos.by_type(PAWN) & PawnEffectBB[sq][us]) |
-                               (pos.by_type(SILVER_HDK) & SilverEffectBB[sq][us]) |
-                               (pos.by_type(GOLDS_HDK) & GoldEffectBB[sq][us]))))
-    return true;
-  if (theirs & pos.by_type(KNIGHT) & KnightEffectBB[sq][us]) return true;
-  const Bitboard on_rook_lines = theirs & ((pos.by_type(ROOK_DRAGON) & RookStepEffectBB[sq]) |
-                                           (pos.by_type(LANCE) & LanceStepEffectBB[sq][us]));
-  if (on_rook_lines && (on_rook_lines & rook_effect(sq, occ))) return true;
-  const Bitboard on_diagonals = theirs & pos.by_type(BISHOP_HORSE) & BishopStepEffectBB[sq];
+  const AttackOrigins& o = AttackOriginsOf.origins[sq][~them];
+  const Bitboard theirs  = pos.by_color(them) & occ;
+  const Bitboard steps   = (pos.by_type(PAWN) & o.pawn) | (pos.by_type(SILVER_HDK) & o.silver) |
+                         (pos.by_type(GOLDS_HDK) & o.gold) | (pos.by_type(KNIGHT) & o.knight);
+  if (theirs & steps) return true;
+  const Bitboard on_rook_lines =
+      theirs & ((pos.by_type(ROOK_DRAGON) & o.rook_lines) | (pos.by_type(LANCE) & o.lance));
+  if (on_rook_lines) {
+    // The rank is looked along only when a rook stands on it: most stand on the file, and the
+    // rank table's lines are the ones most often out of the cache.
+    const Bitboard rank = rank_bb(rank_of[sq]);
+    if (on_rook_lines.and_not(rank) & rook_file_effect(sq, occ)) return true;
+    if ((on_rook_lines & rank) && (on_rook_lines & rook_rank_effect(sq, occ))) return true;
+  }
+  const Bitboard on_diagonals = theirs & pos.by_type(BISHOP_HORSE) & o.diagonals;
   return on_diagonals && (on_diagonals & bishop_effect(sq, occ));
 }
 
-// The attackers of sq through occ among `mine` (pieces of c on the board) of the exchange's
-// cheapest class: pawns, lances, knights, silvers, the gold-likes, bishops, rooks, horses,
-// dragons, the king. Each capture of the exchange looks no further than the first class
-// that has an attacker, at the one-step classes only when a piece stands next to sq, and
-// along a slider's line only when one of the class stands on it: the usual exchange of one
-// or two captures never finds every attacker of both sides, and the pieces uncovered behind
-// a capturer need no bookkeeping. cls receives the class; the set is empty when nothing
-// attacks. Inlined into the exchange loop, whose every step calls it.
-ENGINE_FORCE_INLINE Bitboard cheapest_attackers(const Position& pos, Color c, Square sq,
-                                                const Bitboard& occ, const Bitboard& mine,
-                                                PieceType& cls) {
-  const Color t           = ~c;
-  const Bitboard adjacent = mine & KingEffectBB[sq];
+// The attackers of sq through occ among `mine` (pieces of one side on the board; o is sq's
+// record for the other side) of the exchange's cheapest class: pawns, lances, knights,
+// silvers, the gold-likes, bishops, rooks, horses, dragons, the king. Each capture of the exchange
+// looks no further than the first class that has an attacker, at the one-step classes only when a
+// piece stands next to sq, and along a slider's line only when one of the class stands on it: the
+// usual exchange of one or two captures never finds every attacker of both sides, and the pieces
+// uncovered behind a capturer need no bookkeeping. cls receives the class; the set is empty when
+// nothing attacks. Inlined into the exchange loop, whose every step calls it.
+ENGINE_FORCE_INLINE Bitboard cheapest_attackers(const Position& pos, const AttackOrigins& o,
+                                                Square sq, const Bitboard& occ,
+                                                const Bitboard& mine, PieceType& cls) {
+  const Bitboard adjacent = mine & o.adjacent;
   Bitboard b;
-  if (adjacent && (b = adjacent & pos.by_type(PAWN) & PawnEffectBB[sq][t])) return cls = PAWN, b;
-  if ((b = mine & pos.by_type(LANCE) & LanceStepEffectBB[sq][t]) &&
-      (b &= rook_file_effect(sq, occ)))
+  if (adjacent && (b = adjacent & pos.by_type(PAWN) & o.pawn)) return cls = PAWN, b;
+  if ((b = mine & pos.by_type(LANCE) & o.lance) && (b &= rook_file_effect(sq, occ)))
     return cls = LANCE, b;
-  if ((b = mine & pos.by_type(KNIGHT) & KnightEffectBB[sq][t])) return cls = KNIGHT, b;
+  if ((b = mine & pos.by_type(KNIGHT) & o.knight)) return cls = KNIGHT, b;
   if (adjacent) {
-    if ((b = adjacent & pos.by_type(SILVER) & SilverEffectBB[sq][t])) return cls = SILVER, b;
-    if ((b = adjacent & pos.by_type(GOLDS) & GoldEffectBB[sq][t])) return cls = GOLDS, b;
+    if ((b = adjacent & pos.by_type(SILVER) & o.silver)) return cls = SILVER, b;
+    if ((b = adjacent & pos.by_type(GOLDS) & o.gold)) return cls = GOLDS, b;
   }
 
-  Bitboard diagonal = mine & pos.by_type(BISHOP_HORSE) & BishopStepEffectBB[sq];
+  Bitboard diagonal = mine & pos.by_type(BISHOP_HORSE) & o.diagonals;
   if (diagonal) diagonal &= bishop_effect(sq, occ);
   if ((b = diagonal & pos.by_type(BISHOP))) return cls = BISHOP, b;
-  Bitboard straight = mine & pos.by_type(ROOK_DRAGON) & RookStepEffectBB[sq];
+  Bitboard straight = mine & pos.by_type(ROOK_DRAGON) & o.rook_lines;
   if (straight) straight &= rook_effect(sq, occ);
   if ((b = straight & pos.by_type(ROOK))) return cls = ROOK, b;
   if ((b = (diagonal | adjacent) & pos.by_type(HORSE))) return cls = HORSE, b;
@@ -66,16 +115,17 @@ ENGINE_FORCE_INLINE Bitboard cheapest_attackers(const Position& pos, Color c, Sq
 // the quick answers, so that they pay for none of the registers the exchange needs.
 ENGINE_NOINLINE bool exchange_keeps(const Position& pos, Color mover, Square to, Bitboard occ,
                                     int balance) {
-  const PositionState* st = pos.state();
-  Color stm               = ~mover;
-  bool king_captured_last = false;
+  const PositionState* st      = pos.state();
+  const AttackOrigins* origins = AttackOriginsOf.origins[to];
+  Color stm                    = ~mover;
+  bool king_captured_last      = false;
   PieceType cls;
   for (;;) {
     Bitboard mine = pos.by_color(stm) & occ;
     // A piece pinned to its king stays out while its pinner is still on the board; the
     // pinner on the destination has been captured already (it is off the occupancy).
     if (st->pinners[stm] & occ) mine = mine.and_not(st->king_line_blockers[stm]);
-    const Bitboard pick = cheapest_attackers(pos, stm, to, occ, mine, cls);
+    const Bitboard pick = cheapest_attackers(pos, origins[~stm], to, occ, mine, cls);
     if (pick.empty()) break;
 
     const Square sq = pick.lsb();
@@ -89,7 +139,8 @@ ENGINE_NOINLINE bool exchange_keeps(const Position& pos, Color mover, Square to,
     if (balance >= 0) break;
   }
   // A king that took into a still attacked square made an illegal capture.
-  if (king_captured_last && cheapest_attackers(pos, stm, to, occ, pos.by_color(stm) & occ, cls))
+  if (king_captured_last &&
+      cheapest_attackers(pos, origins[~stm], to, occ, pos.by_color(stm) & occ, cls))
     stm = ~stm;
   return stm != mover;
 }
