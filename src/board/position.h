@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
-#include <utility>
 
 #include "board/bitboard.h"
 #include "board/types.h"
@@ -84,6 +83,9 @@ struct PositionState {
 
   HashKey key() const { return board_key + hand_key; }
 };
+
+// The most by-type sets a piece type belongs to (horse, dragon: five).
+constexpr int TYPE_SET_SLOTS = 5;
 
 class Position {
  public:
@@ -203,15 +205,12 @@ class Position {
   void put_piece(Square sq, Piece pc);
   void remove_piece(Square sq, Piece pc);
   void xor_piece(Piece pc, Bitboard b);
-  template <uint32_t Sets>
-  void xor_sets(Bitboard b);
-  template <PieceType... T>
-  void xor_type_sets(PieceType pt, Bitboard b, std::integer_sequence<PieceType, T...>);
   void xor_board_move(Square from, Square to, Piece p0, Piece pc, Piece cap);
   void update_composites();
 
   Bitboard by_color_[2];
-  Bitboard by_type_[PIECE_TYPE_BB_NB];
+  // The by-type sets, then the sinks of xor_piece's unused slots.
+  Bitboard by_type_[PIECE_TYPE_BB_NB + TYPE_SET_SLOTS];
   Piece board_[82]       = {};
   Hand hand_[2]          = {};
   Color side_to_move_    = Black;
@@ -335,22 +334,25 @@ constexpr uint32_t type_sets_of[16] = {
     1u << DRAGON | 1u << HDK | 1u << ROOK_DRAGON | 1u << SILVER_HDK | 1u << GOLDS_HDK,
     0};
 
-// Toggles b in the by-type sets of the mask Sets, unrolled at compile time.
-template <uint32_t Sets>
-inline void Position::xor_sets(Bitboard b) {
-  if constexpr (Sets != 0) {
-    by_type_[__builtin_ctz(Sets)] ^= b;
-    xor_sets<(Sets & (Sets - 1))>(b);
+// Each type's slots in the by-type sets, as byte offsets into them: its own set and
+// composites first, then sinks past the real sets, distinct so that their toggles form no
+// chain. xor_piece toggles every slot without a branch on the type: a jump per type
+// mispredicted often and took a copy of each case at every call site. Offsets rather than
+// indices spare a scaling of each.
+struct TypeSetSlots {
+  uint16_t of[16][TYPE_SET_SLOTS];
+};
+inline constexpr TypeSetSlots type_set_slots = [] {
+  TypeSetSlots t{};
+  for (int pt = 0; pt < 16; ++pt) {
+    int n = 0;
+    for (int set = 1; set < PIECE_TYPE_BB_NB; ++set)
+      if (type_sets_of[pt] >> set & 1) t.of[pt][n++] = uint16_t(set * sizeof(Bitboard));
+    for (; n < TYPE_SET_SLOTS; ++n)
+      t.of[pt][n] = uint16_t((PIECE_TYPE_BB_NB + n) * sizeof(Bitboard));
   }
-}
-
-// The unrolled toggle of each piece type T behind one comparison chain, which
-// the compiler makes a single indexed jump.
-template <PieceType... T>
-inline void Position::xor_type_sets(PieceType pt, Bitboard b,
-                                    std::integer_sequence<PieceType, T...>) {
-  (void)((pt == T && (xor_sets<type_sets_of[T]>(b), true)) || ...);
-}
+  return t;
+}();
 
 // Toggles b in the colour set and every by-type set of pc except the occupancy;
 // only the sets of the piece's type are touched, not a rebuild of all composites.
@@ -358,7 +360,9 @@ inline void Position::xor_type_sets(PieceType pt, Bitboard b,
 // store would reload it.
 inline void Position::xor_piece(Piece pc, Bitboard b) {
   by_color_[color_of(pc)] ^= b;
-  xor_type_sets(type_of(pc), b, std::make_integer_sequence<PieceType, 15>());
+  char* const sets = reinterpret_cast<char*>(by_type_);
+  for (uint16_t offset : type_set_slots.of[type_of(pc)])
+    *reinterpret_cast<Bitboard*>(sets + offset) ^= b;
 }
 
 inline void Position::put_piece(Square sq, Piece pc) {
