@@ -274,6 +274,8 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
 
     ss->move_count = ++move_count;
     if (PV) (ss + 1)->pv = nullptr;
+    // The child's entry starts loading before the extension and pruning tests.
+    TT.prefetch(key_after(pos, m));
 
     const bool cpp                = is_capture_or_pawn_promotion(pos, m);
     const bool gives              = pos.move_gives_check(m);
@@ -312,8 +314,6 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
         if (!see_at_least(pos, m, -40 * lmr_depth * lmr_depth)) continue;
       }
     }
-
-    TT.prefetch(key_after(pos, m));
 
     // Step 16. Legality, checked as late as possible
     if (!root && !pos.is_legal_move(m)) {
