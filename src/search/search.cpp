@@ -148,6 +148,10 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
     return tt_value;
   }
 
+  // The table move is searched first if the node gets to its moves: its entry starts
+  // loading now, far ahead.
+  if (tt_move) TT.prefetch(key_after(pos, tt_move));
+
   // Step 6. Shortcuts: a stored declaration, a declaration, a mate in one
   if (!PV && found && tte->move() == Move16(move_win)) return value_mate - 1 - ply;
   if (!root && (PV || !tt_move)) {
