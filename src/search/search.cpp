@@ -278,8 +278,9 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
 
     ss->move_count = ++move_count;
     if (PV) (ss + 1)->pv = nullptr;
-    // The child's entry starts loading before the extension and pruning tests.
-    TT.prefetch(key_after(pos, m));
+    // The child's entry starts loading before the extension and pruning tests (the table
+    // move's has been loading since the probe).
+    if (m != tt_move) TT.prefetch(key_after(pos, m));
 
     const bool cpp                = is_capture_or_pawn_promotion(pos, m);
     const bool gives              = pos.move_gives_check(m);
