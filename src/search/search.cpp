@@ -62,6 +62,23 @@ FollowUpHistory& follow_up_table(WorkerThread* th, Move m) {
 
 template <bool PV>
 Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth,
+             bool cut_node, bool no_early_pruning);
+
+// The searches of a child: a leaf goes straight to the quiescence search, without first
+// setting up the large frame of the full search.
+Value child_search_nonpv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth,
+                         bool cut_node, bool no_early_pruning) {
+  return depth < 1 ? quiescence_nonpv(pos, ss, alpha, beta, 0)
+                   : search<false>(pos, ss, alpha, beta, depth, cut_node, no_early_pruning);
+}
+
+Value child_search_pv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth) {
+  return depth < 1 ? quiescence_pv(pos, ss, alpha, beta, 0)
+                   : search<true>(pos, ss, alpha, beta, depth, false, false);
+}
+
+template <bool PV>
+Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth,
              bool cut_node, bool no_early_pruning) {
   // Step 1. Below depth 1 the quiescence search takes over
   if (depth < 1)
@@ -131,6 +148,10 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
     return tt_value;
   }
 
+  // The table move is searched first if the node gets to its moves: its entry starts
+  // loading now, far ahead.
+  if (tt_move) TT.prefetch(key_after(pos, tt_move));
+
   // Step 6. Shortcuts: a stored declaration, a declaration, a mate in one
   if (!PV && found && tte->move() == Move16(move_win)) return value_mate - 1 - ply;
   if (!root && (PV || !tt_move)) {
@@ -186,7 +207,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
           ss->follow_up    = sentinel;
           pos.make_null_move(&ss->child_state);
           const Depth R = (67 * depth + 818) / 256 + std::min((eval - beta) / 90, 3);
-          Value v       = -search_nonpv(pos, ss + 1, -beta, -beta + 1, depth - R, !cut_node, true);
+          Value v = -child_search_nonpv(pos, ss + 1, -beta, -beta + 1, depth - R, !cut_node, true);
           pos.unmake_null_move();
           if (v >= beta) {
             const Value w = v >= value_mate_bound ? beta : v;
@@ -208,7 +229,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
             pos.make_move(m, &ss->child_state, pos.move_gives_check(m));
             Value v = -quiescence_nonpv(pos, ss + 1, -rbeta, -rbeta + 1, 0);
             if (v >= rbeta)
-              v = -search_nonpv(pos, ss + 1, -rbeta, -rbeta + 1, depth - 4, !cut_node, false);
+              v = -child_search_nonpv(pos, ss + 1, -rbeta, -rbeta + 1, depth - 4, !cut_node, false);
             pos.unmake_move(m);
             if (v >= rbeta) return v;
           }
@@ -257,6 +278,9 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
 
     ss->move_count = ++move_count;
     if (PV) (ss + 1)->pv = nullptr;
+    // The child's entry starts loading before the extension and pruning tests (the table
+    // move's has been loading since the probe).
+    if (m != tt_move) TT.prefetch(key_after(pos, m));
 
     const bool cpp                = is_capture_or_pawn_promotion(pos, m);
     const bool gives              = pos.move_gives_check(m);
@@ -296,8 +320,6 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
       }
     }
 
-    TT.prefetch(key_after(pos, m));
-
     // Step 16. Legality, checked as late as possible
     if (!root && !pos.is_legal_move(m)) {
       ss->move_count = --move_count;
@@ -329,19 +351,20 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
         r = std::max(r + tt_capture + (!PV && cut_node ? 2 : 0) + adj - stat / 20000, 0);
       }
       const Depth d = std::max(new_depth - r, 1);
-      v             = -search_nonpv(pos, ss + 1, -(alpha + 1), -alpha, d, true, false);
+      v             = -child_search_nonpv(pos, ss + 1, -(alpha + 1), -alpha, d, true, false);
       full_search   = v > alpha && d != new_depth;
     } else {
       full_search = !PV || move_count > 1;
     }
     if (full_search)
-      v = -search_nonpv(pos, ss + 1, -(alpha + 1), -alpha, new_depth, PV ? true : !cut_node, false);
+      v = -child_search_nonpv(pos, ss + 1, -(alpha + 1), -alpha, new_depth, PV ? true : !cut_node,
+                              false);
 
     // Step 19. The full window for the first move and for moves that may raise alpha
     if (PV && (move_count == 1 || (v > alpha && (root || v < beta)))) {
       child_pv[0]  = move_none;
       (ss + 1)->pv = child_pv;
-      v            = -search_pv(pos, ss + 1, -beta, -alpha, new_depth, false);
+      v            = -child_search_pv(pos, ss + 1, -beta, -alpha, new_depth);
     }
 
     // Step 20. Undo the move

@@ -48,6 +48,9 @@ WorkerThread* new_thread(size_t index) {
     write_line("info string can't allocate memory. sise = " + std::to_string(THREAD_BLOCK_BYTES));
     return nullptr;
   }
+  // The follow-up tables (13 MB) are read all over at every node: on small pages nearly
+  // every read of a cold table would also miss the address cache (TLB).
+  advise_huge_pages(memory, THREAD_BLOCK_BYTES);
   WorkerThread* th = new (memory) Thread(index);
   if (th->started) return th;
   write_line("info string thread constructor failed");
