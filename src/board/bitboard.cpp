@@ -19,6 +19,7 @@ Bitboard LanceStepEffectBB[82][2];
 Bitboard BishopStepEffectBB[82];
 Bitboard RookStepEffectBB[82];
 Bitboard PAWN_DROP_MASK_BB[128];
+AttackOrigins AttackOriginsBB[81][2];
 uint16_t BetweenIndex[82][82];
 Bitboard BetweenBB[BETWEEN_NB];
 Bitboard LineBB[81][4];
@@ -162,6 +163,15 @@ void init_step_tables() {
   }
 }
 
+void init_attack_origins() {
+  for (Square sq = 0; sq < 81; ++sq)
+    for (Color c : {Black, White})
+      AttackOriginsBB[sq][c] = {KingEffectBB[sq],      PawnEffectBB[sq][c],
+                                SilverEffectBB[sq][c], GoldEffectBB[sq][c],
+                                KnightEffectBB[sq][c], LanceStepEffectBB[sq][c],
+                                RookStepEffectBB[sq],  BishopStepEffectBB[sq]};
+}
+
 void init_pawn_drop_masks() {
   for (int i = 0; i < 128; ++i) {
     Bitboard b;
@@ -260,6 +270,7 @@ void init_bitboard_tables() {
   init_bishop_tables();
   init_rook_tables();
   init_step_tables();
+  init_attack_origins();
   init_pawn_drop_masks();
   init_between();
   init_lines();

@@ -192,6 +192,14 @@ extern Bitboard BishopStepEffectBB[82];
 extern Bitboard RookStepEffectBB[82];
 extern Bitboard PAWN_DROP_MASK_BB[128];
 
+// [sq][c]: where a piece of ~c must stand to attack sq, by kind of mover, in two cache lines:
+// the exchange evaluation asks about one square again and again, and the tables above would
+// put these on eight lines.
+struct alignas(64) AttackOrigins {
+  Bitboard adjacent, pawn, silver, gold, knight, lance, rook_lines, diagonals;
+};
+extern AttackOrigins AttackOriginsBB[81][2];
+
 constexpr int BETWEEN_NB = 785;
 extern uint16_t BetweenIndex[82][82];
 extern Bitboard BetweenBB[BETWEEN_NB];

@@ -5,60 +5,13 @@
 
 namespace {
 
-// Where a piece of the other colour must stand to attack a square, by kind of mover, for one
-// square and one colour (the colour not attacking) in two cache lines: the exchange asks about
-// one destination again and again, and the board-wide tables it would otherwise read lie on
-// eight different lines, which the history tables keep evicting. Built at compile time from
-// the same steps as the board tables.
-struct alignas(64) AttackOrigins {
-  Bitboard adjacent, pawn, silver, gold, knight, lance, rook_lines, diagonals;
-};
-
-constexpr Bitboard square_set(int file, int rank) {
-  if (file < 0 || file >= FILE_NB || rank < 0 || rank >= RANK_NB) return ZERO_BB;
-  const Square sq = make_square(file, rank);
-  return sq < 63 ? Bitboard(1ULL << sq, 0) : Bitboard(0, 1ULL << (sq - 63));
-}
-
-// Every square from (file, rank) on along (df, dr) to the edge.
-constexpr Bitboard ray(int file, int rank, int df, int dr) {
-  Bitboard b;
-  for (int f = file + df, r = rank + dr; square_set(f, r); f += df, r += dr)
-    b = b | square_set(f, r);
-  return b;
-}
-
-struct AttackOriginTable {
-  AttackOrigins origins[SQUARE_NB][COLOR_NB];
-
-  constexpr AttackOriginTable() : origins{} {
-    for (Square sq = 0; sq < SQUARE_NB; ++sq)
-      for (int c = 0; c < COLOR_NB; ++c) {
-        // dr counts towards rank a for Black and is mirrored for White.
-        const int f = file_of[sq], r = rank_of[sq], sign = c == Black ? 1 : -1;
-        const auto step  = [&](int df, int dr) { return square_set(f + df, r + dr * sign); };
-        AttackOrigins& o = origins[sq][c];
-        o.pawn           = step(0, -1);
-        o.silver         = step(0, -1) | step(-1, -1) | step(1, -1) | step(-1, 1) | step(1, 1);
-        o.gold = step(0, -1) | step(-1, -1) | step(1, -1) | step(-1, 0) | step(1, 0) | step(0, 1);
-        o.adjacent   = o.gold | step(-1, 1) | step(1, 1);
-        o.knight     = step(-1, -2) | step(1, -2);
-        o.lance      = ray(f, r, 0, -sign);
-        o.rook_lines = o.lance | ray(f, r, 0, sign) | ray(f, r, 1, 0) | ray(f, r, -1, 0);
-        o.diagonals  = ray(f, r, 1, 1) | ray(f, r, 1, -1) | ray(f, r, -1, 1) | ray(f, r, -1, -1);
-      }
-  }
-};
-
-constexpr AttackOriginTable AttackOriginsOf;
-
 // Does a piece of `them` attack sq through occ? Most moves the searches test reach squares
 // that the other side does not attack at all: that answer comes before any exchange is
 // played out. The one-step movers and knights are tested together, in one branch, as their
 // origins share the square's record; a slider's attack is worked out only when one stands
 // on its line.
 bool attacked_by(const Position& pos, Color them, Square sq, const Bitboard& occ) {
-  const AttackOrigins& o = AttackOriginsOf.origins[sq][~them];
+  const AttackOrigins& o = AttackOriginsBB[sq][~them];
   const Bitboard theirs  = pos.by_color(them) & occ;
   const Bitboard steps   = (pos.by_type(PAWN) & o.pawn) | (pos.by_type(SILVER_HDK) & o.silver) |
                          (pos.by_type(GOLDS_HDK) & o.gold) | (pos.by_type(KNIGHT) & o.knight);
@@ -116,7 +69,7 @@ ENGINE_FORCE_INLINE Bitboard cheapest_attackers(const Position& pos, const Attac
 ENGINE_NOINLINE bool exchange_keeps(const Position& pos, Color mover, Square to, Bitboard occ,
                                     int balance) {
   const PositionState* st      = pos.state();
-  const AttackOrigins* origins = AttackOriginsOf.origins[to];
+  const AttackOrigins* origins = AttackOriginsBB[to];
   Color stm                    = ~mover;
   bool king_captured_last      = false;
   PieceType cls;
