@@ -39,8 +39,9 @@ enum EnteringKingRule : int32_t { EKR_NONE, EKR_CSA24, EKR_CSA27, EKR_TRY };
 
 // The record of one position in a game or search line; owned by its caller and
 // kept in place while the position refers to it. A new record starts with zero
-// counters and keys, but its square sets stay unset: set_from_sfen, derive_state
-// and make_move fill all of them, and a search node need not clear them first.
+// counters and keys, but its square sets stay unset (the unions keep Bitboard's
+// constructor from clearing them): set_from_sfen, derive_state and make_move fill
+// all of them, and a search node need not clear them first.
 // The checking squares of the types no move can check with (none, king, 15)
 // are cleared here once and never written again.
 struct PositionState {

@@ -61,29 +61,24 @@ FollowUpHistory& follow_up_table(WorkerThread* th, Move m) {
 }
 
 template <bool PV>
-Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth,
-             bool cut_node, bool no_early_pruning);
+Value search_node(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth,
+                  bool cut_node, bool no_early_pruning);
 
-// The searches of a child: a leaf goes straight to the quiescence search, without first
-// setting up the large frame of the full search.
-Value child_search_nonpv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth,
-                         bool cut_node, bool no_early_pruning) {
-  return depth < 1 ? quiescence_nonpv(pos, ss, alpha, beta, 0)
-                   : search<false>(pos, ss, alpha, beta, depth, cut_node, no_early_pruning);
-}
-
-Value child_search_pv(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth) {
-  return depth < 1 ? quiescence_pv(pos, ss, alpha, beta, 0)
-                   : search<true>(pos, ss, alpha, beta, depth, false, false);
+// Step 1. Below depth 1 the quiescence search takes over. Decided before the full search's
+// large frame is set up, which a leaf never needs.
+template <bool PV>
+ENGINE_FORCE_INLINE Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta,
+                                 Depth depth, bool cut_node, bool no_early_pruning) {
+  if (depth < 1)
+    return PV ? quiescence_pv(pos, ss, alpha, beta, 0) : quiescence_nonpv(pos, ss, alpha, beta, 0);
+  return search_node<PV>(pos, ss, alpha, beta, depth, cut_node, no_early_pruning);
 }
 
 template <bool PV>
-Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth,
-             bool cut_node, bool no_early_pruning) {
-  // Step 1. Below depth 1 the quiescence search takes over
-  if (depth < 1)
-    return PV ? quiescence_pv(pos, ss, alpha, beta, 0) : quiescence_nonpv(pos, ss, alpha, beta, 0);
-
+Value search_node(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth depth,
+                  bool cut_node, bool no_early_pruning) {
+  // Only search() calls this: the compiler may rely on the depth it checked.
+  if (depth < 1) __builtin_unreachable();
   WorkerThread* const th = pos.thread();
   const int ply          = ss->ply;
   const bool root        = PV && ply == 0;
@@ -207,7 +202,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
           ss->follow_up    = sentinel;
           pos.make_null_move(&ss->child_state);
           const Depth R = (67 * depth + 818) / 256 + std::min((eval - beta) / 90, 3);
-          Value v = -child_search_nonpv(pos, ss + 1, -beta, -beta + 1, depth - R, !cut_node, true);
+          Value v       = -search<false>(pos, ss + 1, -beta, -beta + 1, depth - R, !cut_node, true);
           pos.unmake_null_move();
           if (v >= beta) {
             const Value w = v >= value_mate_bound ? beta : v;
@@ -229,7 +224,7 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
             pos.make_move(m, &ss->child_state, pos.move_gives_check(m));
             Value v = -quiescence_nonpv(pos, ss + 1, -rbeta, -rbeta + 1, 0);
             if (v >= rbeta)
-              v = -child_search_nonpv(pos, ss + 1, -rbeta, -rbeta + 1, depth - 4, !cut_node, false);
+              v = -search<false>(pos, ss + 1, -rbeta, -rbeta + 1, depth - 4, !cut_node, false);
             pos.unmake_move(m);
             if (v >= rbeta) return v;
           }
@@ -351,20 +346,20 @@ Value search(Position& pos, SearchStackEntry* ss, Value alpha, Value beta, Depth
         r = std::max(r + tt_capture + (!PV && cut_node ? 2 : 0) + adj - stat / 20000, 0);
       }
       const Depth d = std::max(new_depth - r, 1);
-      v             = -child_search_nonpv(pos, ss + 1, -(alpha + 1), -alpha, d, true, false);
+      v             = -search<false>(pos, ss + 1, -(alpha + 1), -alpha, d, true, false);
       full_search   = v > alpha && d != new_depth;
     } else {
       full_search = !PV || move_count > 1;
     }
     if (full_search)
-      v = -child_search_nonpv(pos, ss + 1, -(alpha + 1), -alpha, new_depth, PV ? true : !cut_node,
-                              false);
+      v = -search<false>(pos, ss + 1, -(alpha + 1), -alpha, new_depth, PV ? true : !cut_node,
+                         false);
 
     // Step 19. The full window for the first move and for moves that may raise alpha
     if (PV && (move_count == 1 || (v > alpha && (root || v < beta)))) {
       child_pv[0]  = move_none;
       (ss + 1)->pv = child_pv;
-      v            = -child_search_pv(pos, ss + 1, -beta, -alpha, new_depth);
+      v            = -search<true>(pos, ss + 1, -beta, -alpha, new_depth, false, false);
     }
 
     // Step 20. Undo the move
