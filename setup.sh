@@ -18,7 +18,7 @@ tools_of() { # make target; other words (variables, options, tool-free targets) 
     unit | asan | tsan | bench) echo "$native" ;;
     format-check) echo "$format" ;;
     deliverables | smoke) echo "$cross" ;;
-    test) echo "$format $native $cross" ;;
+    test) echo "$native $format $cross" ;;
   esac
 }
 

@@ -41,7 +41,7 @@ for sudo in none password; do
   check "run, sudo $sudo" "make cmake g++" run
   check "run and unit with a variable, sudo $sudo" "$native" run JOBS=4 unit
   check "deliverables, sudo $sudo" "make cmake g++ $cross" deliverables
-  check "test, sudo $sudo" "clang-format $native $cross" test
+  check "test, sudo $sudo" "$native clang-format $cross" test
 done
 echo "$passed passed, $failed failed"
 [ $failed = 0 ]
