@@ -1,6 +1,6 @@
-# Front door: `make run` builds and starts the engine, `make test` runs every test,
-# `make deliverables` cross-builds the three static executables into dist/, `make bench`
-# runs the speed benchmarks.
+# Front door (through ./setup.sh where make is not installed yet): `make run` builds and starts
+# the engine, `make test` runs every test, `make deliverables` cross-builds the three static
+# executables into dist/, `make bench` runs the speed benchmarks.
 JOBS      ?= $(shell nproc)
 BUILD     := build
 ASAN      := build-asan

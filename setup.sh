@@ -5,9 +5,10 @@
 # and `make test` do the same where make is there already.
 set -eu
 
-# command-or-file:package pairs
-build="make:make cmake:cmake g++:g++"
-native="$build /usr/include/gtest/gtest.h:libgtest-dev /usr/include/benchmark/benchmark.h:libbenchmark-dev"
+# command-or-file:package pairs; make itself comes with every target
+build="cmake:cmake g++:g++"
+native="$build /usr/include/gtest/gtest.h:libgtest-dev
+        /usr/include/benchmark/benchmark.h:libbenchmark-dev"
 format="clang-format:clang-format"
 cross="$build i686-linux-gnu-g++:g++-i686-linux-gnu aarch64-linux-gnu-g++:g++-aarch64-linux-gnu
        arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf qemu-aarch64:qemu-user qemu-arm:qemu-user"
@@ -37,7 +38,7 @@ missing() {
 
 install_tools() { # make targets
   [ $# -gt 0 ] || set -- all
-  pairs=""
+  pairs="make:make"
   for target; do pairs="$pairs $(tools_of "$target")"; done
   # shellcheck disable=SC2086 # the pairs are words
   packages=$(missing $pairs)

@@ -38,6 +38,7 @@ for sudo in none password; do
     chmod +x "$bin/sudo"
   fi
   check "default goal, sudo $sudo" "make cmake g++"
+  check "clean, sudo $sudo" "make" clean
   check "run, sudo $sudo" "make cmake g++" run
   check "run and unit with a variable, sudo $sudo" "$native" run JOBS=4 unit
   check "deliverables, sudo $sudo" "make cmake g++ $cross" deliverables
