@@ -43,7 +43,8 @@ install_tools() { # make targets
   # shellcheck disable=SC2086 # the pairs are words
   packages=$(missing $pairs)
   [ -n "$packages" ] || return 0
-  # sudo only without a prompt: with no terminal to ask on, a password prompt can only fail.
+  # sudo only without a prompt: with no terminal a prompt can only fail, after noise of its
+  # own; the hint line says what to install instead.
   if [ "$(id -u)" = 0 ]; then
     sudo=""
   elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
