@@ -14,13 +14,17 @@
 #include "../support/scratch_folder.h"
 #include "apery_fixture.h"
 #include "board/movegen.h"
+#include "game_line.h"
 #include "usi/usi_text.h"
 
 namespace {
 
 class MakebookFiles : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(folder_.path.empty()); }
+  void SetUp() override {
+    init_board_once();
+    ASSERT_FALSE(folder_.path.empty());
+  }
 
   void write_file(const std::string& name, const std::string& text) { folder_.write(name, text); }
   std::vector<std::string> file_lines(const std::string& name) { return folder_.lines(name); }
@@ -49,55 +53,6 @@ class MakebookFiles : public ::testing::Test {
 
   ScratchFolder folder_{"makebook"};
 };
-
-// A game line: the position with a record per move played.
-struct Line {
-  Position pos;
-  NodeCounter counter;
-  std::deque<PositionState> states{1};
-  std::vector<Move> moves;
-
-  Line() {
-    init_board_once();
-    pos.set_from_sfen(SFEN_HIRATE, &states.back(), &counter);
-  }
-  void play(Move m) {
-    moves.push_back(m);
-    states.emplace_back();
-    pos.make_move(m, &states.back(), pos.move_gives_check(m));
-  }
-  std::string text() const {
-    std::string t = "startpos moves";
-    for (Move m : moves) t += " " + move_to_usi(m);
-    return t;
-  }
-};
-
-// Random legal moves into positions not seen before, none mated or won by declaration.
-bool random_line(Line& line, int plies, uint64_t seed) {
-  XorshiftRandom random(seed);
-  std::unordered_set<HashKey> seen{line.pos.key()};
-  while (int(line.moves.size()) < plies) {
-    MoveList legal;
-    legal.last  = MoveGen::generate_legal_all(line.pos, legal.begin());
-    bool played = false;
-    for (int tries = 0; tries < 2 * legal.size() && !played; ++tries) {
-      const Move m = legal.moves[random.next() % uint64_t(legal.size())].move;
-      PositionState st;
-      line.pos.make_move(m, &st, line.pos.move_gives_check(m));
-      const bool fresh = !seen.count(line.pos.key()) && !line.pos.is_mated() &&
-                         line.pos.declaration_move(EKR_CSA27) == move_none;
-      line.pos.unmake_move(m);
-      if (fresh) {
-        line.play(m);
-        seen.insert(line.pos.key());
-        played = true;
-      }
-    }
-    if (!played) return false;
-  }
-  return true;
-}
 
 std::string apery_record(uint64_t key, uint16_t move, uint16_t count, int32_t score) {
   return apery_record_bytes({{key, move, count, score}});
