@@ -100,13 +100,13 @@ class AperyImport {
   void run(Position& pos) {
     const bool ignore_ply = int64_t(Options["IgnoreBookPly"]) != 0;
     uint64_t collisions   = 0;
-    {
+    {  // the index of codes is dropped as soon as the walk is done
       Discovery walk{apery_, found_, {}};
       Book::walk_tree(pos, walk);
       collisions = walk.collisions;
     }
-    // With move numbers in the keys every position goes under its lowest one, as a walk
-    // through each move number would file it last; without them it stays under its first.
+    // With move numbers in the keys the written book keeps a position's lowest one, so the
+    // position is filed under it; without them, under the move number of its first visit.
     if (!ignore_ply && !found_.empty()) lowest_move_numbers();
     file_positions();
     // The replies come from the lookup rules: none while "OwnBook" is off, and none while

@@ -48,14 +48,8 @@ class ExhaustiveImport {
     }
     on_path_.erase(board);
 
-    for (const AperyBookRecord& r : records) {
-      BookEntry e;
-      e.move  = Book::apery_move16(r.move);
-      e.value = r.score;
-      e.depth = 1;
-      e.count = r.count;
-      book_.add_entry(sfen, e, true);
-    }
+    for (const AperyBookRecord& r : records)
+      book_.add_entry(sfen, BookEntry{Book::apery_move16(r.move), 0, r.score, 1, r.count, 0}, true);
     book_.finish_position(sfen);
     for (BookEntry& e : *book_.positions[sfen]) {
       const Move m = pos.move_from_move16(Move16(e.move));
