@@ -89,6 +89,8 @@ Move step(const Position& pos, Square from, Square to) {
   return move_none;
 }
 
+bool any_move(Move) { return true; }
+
 Move pick(const std::vector<Move>& moves, const std::function<bool(Move)>& wanted,
           XorshiftRandom& random) {
   std::vector<Move> chosen;
@@ -101,36 +103,32 @@ Move pick(const std::vector<Move>& moves, const std::function<bool(Move)>& wante
 // a waiting move that does not come back to a position.
 std::vector<Move> waiting_line(int plies, XorshiftRandom& random) {
   TestPosition tp;
+  const Position& pos = tp.pos;
   std::vector<Move> moves;
   auto play = [&](Move m) {
     moves.push_back(m);
     tp.play(m);
   };
-  auto any = [](Move) { return true; };
+  auto gold_step = [&](Move m) {
+    return quiet(pos, m) && type_of(pos.piece_on(move_from(m))) == GOLD;
+  };
+  auto pawn_step = [&](Move m) {
+    return !is_drop(m) && type_of(pos.piece_on(move_from(m))) == PAWN;
+  };
   while (int(moves.size()) < plies) {
-    const std::vector<Move> legal = legal_moves(tp.pos);
+    const std::vector<Move> legal = legal_moves(pos);
     if (legal.empty()) break;
-    const Position& pos = tp.pos;
-    const Move away     = random.next() % 3 ? move_none
-                                            : pick(
-                                                  legal,
-                                                  [&](Move m) {
-                                                return quiet(pos, m) &&
-                                                       type_of(pos.piece_on(move_from(m))) == GOLD;
-                                              },
-                                                  random);
+    const Move away = random.next() % 3 ? move_none : pick(legal, gold_step, random);
     if (away == move_none) {
-      play(pick(legal, any, random));
+      play(pick(legal, any_move, random));
       continue;
     }
     play(away);
-    const std::vector<Move> replies = legal_moves(tp.pos);
+    const std::vector<Move> replies = legal_moves(pos);
     if (int(moves.size()) == plies || replies.empty()) break;
-    const Move push = pick(
-        replies, [&](Move m) { return !is_drop(m) && type_of(pos.piece_on(move_from(m))) == PAWN; },
-        random);
-    play(push != move_none ? push : pick(replies, any, random));
-    const Move back = step(tp.pos, move_to(away), move_from(away));
+    const Move push = pick(replies, pawn_step, random);
+    play(push != move_none ? push : pick(replies, any_move, random));
+    const Move back = step(pos, move_to(away), move_from(away));
     if (int(moves.size()) < plies && back != move_none) play(back);
   }
   return moves;
@@ -193,25 +191,17 @@ struct RecordMaker {
     for (Move m : moves) {
       add(tp.pos, m, uint16_t(random.next() % 3), int32_t(random.next() % 61) - 30);
       if (sidelines && random.next() % 4 == 0)
-        add(tp.pos,
-            pick(
-                legal_moves(tp.pos), [](Move) { return true; }, random),
-            1, 0);
+        add(tp.pos, pick(legal_moves(tp.pos), any_move, random), 1, 0);
       tp.play(m);
     }
   }
   // Moves in USI text from the start position, each recorded with count 1 and value 0.
   void add_line(const std::vector<std::string>& texts) {
-    std::vector<Move> moves;
     TestPosition tp;
     for (const std::string& t : texts) {
-      moves.push_back(USI::parse_move(tp.pos, t));
-      tp.play(moves.back());
-    }
-    TestPosition replay;
-    for (Move m : moves) {
-      add(replay.pos, m, 1, 0);
-      replay.play(m);
+      const Move m = USI::parse_move(tp.pos, t);
+      add(tp.pos, m, 1, 0);
+      tp.play(m);
     }
   }
 };
