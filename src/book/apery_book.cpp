@@ -67,6 +67,7 @@ uint64_t AperyBook::key_of(const Position& pos) {
 
 bool AperyBook::load(const std::string& path) {
   records.clear();
+  key_bits.clear();
   init_keys();
   std::ifstream in;
   if (USI::is_regular_file(path)) in.open(path, std::ios::binary);
@@ -81,6 +82,12 @@ bool AperyBook::load(const std::string& path) {
                             int32_t(uint32_t(read_le(bytes + 12, 4)))};
     if (Book::is_valid_apery_move(r.move)) records[r.key].push_back(r);
   }
+  std::size_t bits = 64;
+  while (bits < 16 * records.size()) bits *= 2;
+  key_bits.assign(bits / 64, 0);
+  key_bits_mask = bits - 1;
+  for (const auto& [key, list] : records)
+    key_bits[(key & key_bits_mask) / 64] |= 1ULL << (key % 64);
   return true;
 }
 
@@ -89,6 +96,9 @@ const std::vector<AperyBookRecord>& AperyBook::entries_of(const Position& pos) c
   const Hand hand = pos.hand(pos.side_to_move());
   for (PieceType t : hand_row_types)
     if (hand_count(hand, t) >= max_hand_keys) return no_records;
-  const auto found = records.find(key_of(pos));
+  const uint64_t key = key_of(pos);
+  if (key_bits.empty() || !(key_bits[(key & key_bits_mask) / 64] >> (key % 64) & 1))
+    return no_records;
+  const auto found = records.find(key);
   return found == records.end() ? no_records : found->second;
 }

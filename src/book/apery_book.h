@@ -35,6 +35,11 @@ class AperyBook {
 
   std::vector<AperyBookRecord> no_records;
   std::unordered_map<uint64_t, std::vector<AperyBookRecord>> records;
+  // A bit per value of a key's low bits, set when some key with records has them: most
+  // positions a walk looks at have no records, and a clear bit says so without a probe of
+  // the map.
+  std::vector<uint64_t> key_bits;
+  uint64_t key_bits_mask = 0;
 };
 
 namespace Book {

@@ -3,24 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
-#include <random>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "../board/board_test_support.h"
 #include "../support/engine_process.h"
 #include "../support/scratch_folder.h"
 #include "apery_fixture.h"
-#include "board/movegen.h"
+#include "game_line.h"
+#include "usi/output_lock.h"
 #include "usi/usi_text.h"
 
 namespace {
 
 class MakebookFiles : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(folder_.path.empty()); }
+  void SetUp() override {
+    init_board_once();
+    ASSERT_FALSE(folder_.path.empty());
+  }
 
   void write_file(const std::string& name, const std::string& text) { folder_.write(name, text); }
   std::vector<std::string> file_lines(const std::string& name) { return folder_.lines(name); }
@@ -50,57 +51,27 @@ class MakebookFiles : public ::testing::Test {
   ScratchFolder folder_{"makebook"};
 };
 
-// A game line: the position with a record per move played.
-struct Line {
-  Position pos;
-  NodeCounter counter;
-  std::deque<PositionState> states{1};
-  std::vector<Move> moves;
-
-  Line() {
-    init_board_once();
-    pos.set_from_sfen(SFEN_HIRATE, &states.back(), &counter);
-  }
-  void play(Move m) {
-    moves.push_back(m);
-    states.emplace_back();
-    pos.make_move(m, &states.back(), pos.move_gives_check(m));
-  }
-  std::string text() const {
-    std::string t = "startpos moves";
-    for (Move m : moves) t += " " + move_to_usi(m);
-    return t;
-  }
-};
-
-// Random legal moves into positions not seen before, none mated or won by declaration.
-bool random_line(Line& line, int plies, uint64_t seed) {
-  XorshiftRandom random(seed);
-  std::unordered_set<HashKey> seen{line.pos.key()};
-  while (int(line.moves.size()) < plies) {
-    MoveList legal;
-    legal.last  = MoveGen::generate_legal_all(line.pos, legal.begin());
-    bool played = false;
-    for (int tries = 0; tries < 2 * legal.size() && !played; ++tries) {
-      const Move m = legal.moves[random.next() % uint64_t(legal.size())].move;
-      PositionState st;
-      line.pos.make_move(m, &st, line.pos.move_gives_check(m));
-      const bool fresh = !seen.count(line.pos.key()) && !line.pos.is_mated() &&
-                         line.pos.declaration_move(EKR_CSA27) == move_none;
-      line.pos.unmake_move(m);
-      if (fresh) {
-        line.play(m);
-        seen.insert(line.pos.key());
-        played = true;
-      }
-    }
-    if (!played) return false;
-  }
-  return true;
-}
-
 std::string apery_record(uint64_t key, uint16_t move, uint16_t count, int32_t score) {
   return apery_record_bytes({{key, move, count, score}});
+}
+
+// A record of count 1 and score 0 for each move of a line, at the position before it.
+std::string line_records(const std::vector<Move>& moves) {
+  const AperyKeyRule keys;
+  Line replay;
+  std::string apery;
+  for (Move m : moves) {
+    apery += apery_record(keys.key(replay.pos), apery_move(m), 1, 0);
+    replay.play(m);
+  }
+  return apery;
+}
+
+// Moves in USI text from the start position.
+std::vector<Move> line_moves(const std::vector<std::string>& texts) {
+  Line line;
+  for (const std::string& t : texts) line.play(USI::parse_move(line.pos, t));
+  return line.moves;
 }
 
 TEST_F(MakebookFiles, LinesOfThousandsOfPliesWalkInEverySubCommand) {
@@ -109,21 +80,13 @@ TEST_F(MakebookFiles, LinesOfThousandsOfPliesWalkInEverySubCommand) {
   ASSERT_TRUE(random_line(line, plies, 20261222));
   write_file("long.sfen", line.text() + "\n");
   write_file("start.sfen", "startpos\n");
-  const AperyKeyRule keys;
-  Line replay;
-  std::string apery;
-  for (Move m : line.moves) {
-    apery += apery_record(keys.key(replay.pos), apery_move(m), 1, 0);
-    replay.play(m);
-  }
-  write_file("long.bin", apery);
+  write_file("long.bin", line_records(line.moves));
 
   const auto out = run({"makebook from_sfen long.sfen long.db moves 5000",
                         "makebook build_tree long.db tree.db max_game_ply 5000",
                         "makebook extend_tree long.db start.sfen ext.sfen max_game_ply 5000",
-                        // Keys without move numbers: the import visits each board once, not
-                        // once per move number it is reached at.
-                        "IgnoreBookPly true", "makebook convert_from_apery long.bin conv.db"});
+                        "makebook convert_from_apery long.bin conv.db", "IgnoreBookPly true",
+                        "makebook convert_from_apery long.bin conv_any.db"});
   // The last move of the line only serves as a ponder.
   EXPECT_EQ(sfen_lines(file_lines("long.db")), plies - 1);
   EXPECT_EQ(sfen_lines(file_lines("tree.db")), plies - 1);
@@ -134,6 +97,7 @@ TEST_F(MakebookFiles, LinesOfThousandsOfPliesWalkInEverySubCommand) {
   }();
   EXPECT_EQ(file_lines("ext.sfen"), std::vector<std::string>{expected});
   EXPECT_EQ(sfen_lines(file_lines("conv.db")), plies);
+  EXPECT_EQ(sfen_lines(file_lines("conv_any.db")), plies);
   EXPECT_TRUE(has_line(out, "done."));
 }
 
@@ -194,6 +158,64 @@ TEST_F(MakebookFiles, ConvertFromAperyListsRecordsInBookOrderWithTheBestReplyAsP
         l.find("size of converted book = 0, # hash collisions detected = 1") != std::string::npos;
   EXPECT_TRUE(collision_counted);
   EXPECT_EQ(file_lines("kept.db"), std::vector<std::string>{"keep"});
+}
+
+// Books that a careless or hostile tool may write: each converts what fits, and the engine
+// ends normally.
+TEST_F(MakebookFiles, ConvertFromAperyEndsOnHostileBooks) {
+  const std::vector<Move> ten =
+      line_moves({"7g7f", "3c3d", "2g2f", "8c8d", "2f2e", "8d8e", "6i7h", "4a3b", "2e2d", "2c2d"});
+  const std::string records = line_records(ten);
+  const AperyKeyRule keys;
+  Line fifth;
+  for (int i = 0; i < 5; ++i) fifth.play(ten[i]);
+  // 5e5d moves nothing; a square number of 127 names no square at all.
+  const std::string misfit = apery_record(keys.key(fifth.pos), uint16_t(40 | 39 << 7), 1, 0) +
+                             apery_record(keys.key(fifth.pos), uint16_t(127 | 127 << 7), 1, 0);
+  std::vector<std::string> cycle_moves;
+  for (int i = 0; i < 3; ++i)
+    cycle_moves.insert(cycle_moves.end(), {"2h3h", "8b7b", "3h2h", "7b8b"});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int positions, collisions;
+  };
+  const Case cases[] = {
+      {"cut.bin", records.substr(0, records.size() - 7), 9, 0},
+      {"misfit.bin", records + misfit, 5, 1},
+      {"stub.bin", records.substr(0, 7), 0, 0},
+      {"cycle.bin", line_records(line_moves(cycle_moves)), 4, 0},
+  };
+  std::vector<std::string> commands;
+  for (const Case& c : cases) {
+    write_file(c.name, c.bytes);
+    commands.push_back(std::string("makebook convert_from_apery ") + c.name + " " + c.name + ".db");
+  }
+  const auto out = run(commands);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sfen_lines(file_lines(c.name + std::string(".db"))), c.positions);
+    bool summary = false;
+    for (const std::string& l : out)
+      summary |=
+          l.find(text_of(", size of converted book = ", c.positions,
+                         ", # hash collisions detected = ", c.collisions)) != std::string::npos;
+    EXPECT_TRUE(summary);
+  }
+  EXPECT_TRUE(has_line(out, "Error! : no position in stub.bin"));
+  // The rooks' round trip: each position once, under its first move number, with its reply.
+  EXPECT_EQ(file_lines("cycle.bin.db"),
+            (std::vector<std::string>{
+                "#QUORVANTA-DB2016 1.00",
+                "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B4R2/LNSGKGSNL w - 2",
+                "8b7b 3h2h 0 1 3",
+                "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1",
+                "2h3h 8b7b 0 1 3",
+                "sfen lnsgkgsnl/2r4b1/ppppppppp/9/9/9/PPPPPPPPP/1B4R2/LNSGKGSNL b - 3",
+                "3h2h 7b8b 0 1 3",
+                "sfen lnsgkgsnl/2r4b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 4",
+                "7b8b 2h3h 0 1 3",
+            }));
 }
 
 }  // namespace
