@@ -7,11 +7,6 @@
 
 namespace USI {
 
-bool is_regular_file(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool refuse_irregular_file(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
@@ -23,28 +18,32 @@ TextFileReader::TextFileReader(const std::string& path) : path_(path) {
   if (!refuse_irregular_file(path)) in_.open(path);
 }
 
+LineRead read_capped_line(std::streambuf& in, std::string& line) {
+  line.clear();
+  constexpr int eof = std::char_traits<char>::eof();
+  for (int c; (c = in.sbumpc()) != '\n';) {
+    if (c == eof) return line.empty() ? LineRead::end_of_file : LineRead::line;
+    if (line.size() == MAX_FILE_LINE_CHARS) return LineRead::over_long;
+    line.push_back(char(c));
+  }
+  return LineRead::line;
+}
+
 bool TextFileReader::read_line(std::string& line) {
-  std::streambuf* buf = in_.rdbuf();
+  std::streambuf& in = *in_.rdbuf();
   for (;;) {
-    line.clear();
-    bool too_long = false;
-    int c;
-    while ((c = buf->sbumpc()) != std::char_traits<char>::eof() && c != '\n') {
-      if (line.size() < MAX_FILE_LINE_CHARS)
-        line.push_back(char(c));
-      else
-        too_long = true;
+    const LineRead read = read_capped_line(in, line);
+    if (read != LineRead::over_long) {
+      line = trim_trailing_space(line);
+      return read == LineRead::line;
     }
-    const bool at_end = c == std::char_traits<char>::eof();
-    if (!too_long) {
-      // As getline: the end of the file after nothing read is no line.
-      const bool read_nothing = at_end && line.empty();
-      line                    = trim_trailing_space(line);
-      return !read_nothing;
+    // Read sequentially anyway, so the rest is passed over rather than kept.
+    int c;
+    while ((c = in.sbumpc()) != std::char_traits<char>::eof() && c != '\n') {
     }
     write_line("info string skipped a line of more than " + std::to_string(MAX_FILE_LINE_CHARS) +
                " characters in " + path_);
-    if (at_end) return false;
+    if (c != '\n') return false;
   }
 }
 

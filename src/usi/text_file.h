@@ -1,7 +1,7 @@
-// The text files the engine reads settings and commands from ("engine_options.txt",
-// "engine_name.txt", the command file of "file X"). Only regular files are opened: a FIFO
-// would block the open for ever and a device can feed one endless line. Lines are capped
-// in length, so that no file can make memory grow without bound.
+// Every file the engine reads by a name it is given (settings, commands, books, game records,
+// position lists). Only regular files are opened: a FIFO would block the open for ever and a
+// device can feed one endless line. Lines are capped in length, so that no file can make
+// memory grow without bound.
 #pragma once
 #include <cstddef>
 #include <fstream>
@@ -11,12 +11,16 @@ namespace USI {
 
 constexpr std::size_t MAX_FILE_LINE_CHARS = std::size_t(1) << 20;
 
-// True when `path` names a regular file (a missing one is none). Checking does not block.
-bool is_regular_file(const std::string& path);
-
 // True when something that is not a regular file stands at `path`; it is then reported
 // with an "info string" line naming it. Checking does not block, whatever stands there.
 bool refuse_irregular_file(const std::string& path);
+
+enum class LineRead { line, end_of_file, over_long };
+
+// Reads up to the next line end (dropped) into `line`. A line longer than MAX_FILE_LINE_CHARS
+// stops the read after that many characters with over_long, the rest of the line unread;
+// end_of_file when the file ended before any character.
+LineRead read_capped_line(std::streambuf& in, std::string& line);
 
 class TextFileReader {
  public:
