@@ -108,7 +108,9 @@ class BookDb {
   // The next line, over-long ones passed over; false at the end of the file.
   bool next_fly_line(std::string& line);
 
-  char fly_buffer[512];
+  char fly_buffer[4096];
+  // Kept between the probes, so that a long line costs no fresh allocation each time.
+  std::string fly_line;
   int64_t fly_size = 0;
   int64_t fly_next = 0;  // the offset after the line key_at_offset returned
 };

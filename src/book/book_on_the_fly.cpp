@@ -25,7 +25,7 @@ bool is_position_line(const std::string& line) {
 }  // namespace
 
 int BookDb::open_on_the_fly(const std::string& path) {
-  // Every halving seeks: a small buffer reads little beyond the one line it needs.
+  // Every halving seeks: a buffer of one page reads little beyond the one line it needs.
   fly_file.rdbuf()->pubsetbuf(fly_buffer, sizeof fly_buffer);
   if (!USI::refuse_irregular_file(path)) fly_file.open(path, std::ios::binary);
   if (!fly_file.is_open()) {
@@ -37,7 +37,8 @@ int BookDb::open_on_the_fly(const std::string& path) {
   return 0;
 }
 
-// The stream's buffer is used directly: it keeps no failure state between the seeks.
+// The line reader leaves the stream without a failure state; the seeks and windows use its
+// buffer directly.
 void BookDb::fly_seek(int64_t offset) { fly_file.rdbuf()->pubseekpos(offset, std::ios::in); }
 
 int64_t BookDb::fly_tell() {
@@ -86,7 +87,7 @@ bool BookDb::skip_over_long_line() {
 
 bool BookDb::next_fly_line(std::string& line) {
   for (;;) {
-    switch (USI::read_capped_line(*fly_file.rdbuf(), line)) {
+    switch (USI::read_capped_line(fly_file, line)) {
       case USI::LineRead::line:
         return true;
       case USI::LineRead::end_of_file:
@@ -99,7 +100,7 @@ bool BookDb::next_fly_line(std::string& line) {
 
 std::string BookDb::key_at_offset(int64_t offset) {
   fly_seek(std::max<int64_t>(offset - 2, 0));
-  std::string line;
+  std::string& line = fly_line;
   if (offset != 0 && !next_fly_line(line)) return "";
   while (next_fly_line(line)) {
     line = USI::trim_trailing_space(line);
@@ -137,7 +138,7 @@ bool BookDb::seek_on_the_fly(const std::string& wanted) {
 SharedBookEntries BookDb::read_on_the_fly(const Position& pos) {
   auto list = std::make_shared<BookEntries>();
   fly_seek(fly_next);
-  for (std::string line; next_fly_line(line);) {
+  for (std::string& line = fly_line; next_fly_line(line);) {
     line = USI::trim_trailing_space(line);
     if (line.empty() || Book::is_comment_line(line)) continue;
     if (line.compare(0, 5, "sfen ") == 0) break;

@@ -56,8 +56,7 @@ const std::time_t process_start = std::time(nullptr);
 
 // The names mkstemp makes of the prefix: six letters or digits after it.
 bool is_temp_name(const std::string& name, const std::string& prefix) {
-  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
-    return false;
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
   return std::all_of(name.begin() + prefix.size(), name.end(),
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }

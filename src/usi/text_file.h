@@ -20,7 +20,7 @@ enum class LineRead { line, end_of_file, over_long };
 // Reads up to the next line end (dropped) into `line`. A line longer than MAX_FILE_LINE_CHARS
 // stops the read after that many characters with over_long, the rest of the line unread;
 // end_of_file when the file ended before any character.
-LineRead read_capped_line(std::streambuf& in, std::string& line);
+LineRead read_capped_line(std::istream& in, std::string& line);
 
 class TextFileReader {
  public:

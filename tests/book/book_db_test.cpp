@@ -185,9 +185,8 @@ TEST_F(BookDbTest, UnreadableBooksReportTheirErrorAndLeaveAnEmptyStore) {
   for (const fs::path& bin : {folder.path / "missing" / "book.bin", folder.path / "book.bin"}) {
     CapturedOutput out;
     EXPECT_EQ(db.load_file(bin.string(), false), 1);
-    const std::string skipped = fs::exists(bin) ? "info string skipped " + bin.string() +
-                                                      ": not a regular file\n"
-                                                : "";
+    const std::string skipped =
+        fs::exists(bin) ? "info string skipped " + bin.string() + ": not a regular file\n" : "";
     EXPECT_EQ(out.str(),
               skipped + "info string could not open an apery book file. " + bin.string() + "\n");
     EXPECT_EQ(db.loaded_path, "");
