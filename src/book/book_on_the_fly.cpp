@@ -100,10 +100,9 @@ bool BookDb::next_fly_line(std::string& line) {
 
 std::string BookDb::key_at_offset(int64_t offset) {
   fly_seek(std::max<int64_t>(offset - 2, 0));
-  std::string& line = fly_line;
-  if (offset != 0 && !next_fly_line(line)) return "";
-  while (next_fly_line(line)) {
-    line = USI::trim_trailing_space(line);
+  if (offset != 0 && !next_fly_line(fly_line)) return "";
+  while (next_fly_line(fly_line)) {
+    const std::string line = USI::trim_trailing_space(fly_line);
     if (!is_position_line(line)) continue;
     fly_next = fly_tell();
     return Book::book_key(line.substr(std::min<std::size_t>(5, line.size())));
@@ -138,8 +137,8 @@ bool BookDb::seek_on_the_fly(const std::string& wanted) {
 SharedBookEntries BookDb::read_on_the_fly(const Position& pos) {
   auto list = std::make_shared<BookEntries>();
   fly_seek(fly_next);
-  for (std::string& line = fly_line; next_fly_line(line);) {
-    line = USI::trim_trailing_space(line);
+  while (next_fly_line(fly_line)) {
+    const std::string line = USI::trim_trailing_space(fly_line);
     if (line.empty() || Book::is_comment_line(line)) continue;
     if (line.compare(0, 5, "sfen ") == 0) break;
     BookEntry e = Book::parse_move_line(line);

@@ -125,7 +125,7 @@ void test_exambook(Position& pos) {
   std::unordered_set<std::string> examined;
   std::string line;
   for (uint64_t line_number = 1; in.read_line(line); ++line_number) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (line.empty()) continue;
     pos.set_from_sfen(SFEN_HIRATE, &records[0], Threads.main());
     const std::string prefix = play_record_prefix(pos, records, line, line_number);
     if (!examined.insert(pos.to_sfen()).second) {
