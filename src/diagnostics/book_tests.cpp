@@ -124,10 +124,10 @@ void test_exambook(Position& pos) {
   std::vector<PositionState> records(1 + EXAM_PLIES);
   std::unordered_set<std::string> examined;
   std::string line;
-  for (uint64_t line_number = 1; in.read_line(line); ++line_number) {
+  while (in.read_line(line)) {
     if (line.empty()) continue;
     pos.set_from_sfen(SFEN_HIRATE, &records[0], Threads.main());
-    const std::string prefix = play_record_prefix(pos, records, line, line_number);
+    const std::string prefix = play_record_prefix(pos, records, line, in.line_number());
     if (!examined.insert(pos.to_sfen()).second) {
       write_text("_");
       continue;

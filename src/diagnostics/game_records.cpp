@@ -70,9 +70,9 @@ void test_records(Position& pos, std::istringstream& is) {
   // The history of the position last set: a refused line leaves pos on it.
   StateList states;
   std::string line;
-  for (uint64_t line_number = 1; in.read_line(line); ++line_number) {
-    if (line_number % 100 == 0) write_text(".");
-    replay_line(pos, states, line_number, line);
+  while (in.read_line(line)) {
+    if (in.line_number() % 100 == 0) write_text(".");
+    replay_line(pos, states, in.line_number(), line);
   }
   write_line("done.");
 }

@@ -48,6 +48,7 @@ LineRead read_capped_line(std::istream& in, std::string& line) {
 bool TextFileReader::read_line(std::string& line) {
   for (;;) {
     const LineRead read = read_capped_line(in_, line);
+    if (read != LineRead::end_of_file) ++line_number_;
     if (read != LineRead::over_long) {
       line = trim_trailing_space(line);
       return read == LineRead::line;

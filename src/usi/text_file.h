@@ -4,6 +4,7 @@
 // memory grow without bound.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -30,10 +31,13 @@ class TextFileReader {
   // The next line, trimmed as `read_trimmed_line` trims; false at the end of the file. A
   // line longer than MAX_FILE_LINE_CHARS is skipped, with a line saying so.
   bool read_line(std::string& line);
+  // The number of the line last read, counted from 1, skipped lines included.
+  uint64_t line_number() const { return line_number_; }
 
  private:
   std::string path_;
   std::ifstream in_;
+  uint64_t line_number_ = 0;
 };
 
 }  // namespace USI

@@ -16,10 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> read_lines(const std::string& path) {
+// Each line read with its number in the file.
+std::vector<std::pair<uint64_t, std::string>> read_lines(const std::string& path) {
   USI::TextFileReader in(path);
-  std::vector<std::string> lines;
-  for (std::string line; in.read_line(line);) lines.push_back(line);
+  std::vector<std::pair<uint64_t, std::string>> lines;
+  for (std::string line; in.read_line(line);) lines.emplace_back(in.line_number(), line);
   return lines;
 }
 
@@ -27,7 +28,8 @@ TEST(TextFileReader, ReadsTrimmedLinesAndSkipsOverLongOnes) {
   const std::string path = testing::TempDir() + "text_file_reader.txt";
   const std::string at_cap(USI::MAX_FILE_LINE_CHARS, 'a');
   std::ofstream(path) << "first \r\n\n" << at_cap << "\n" << at_cap << "b\nlast\t";
-  const std::vector<std::string> expected = {"first", "", at_cap, "last"};
+  const std::vector<std::pair<uint64_t, std::string>> expected = {
+      {1, "first"}, {2, ""}, {3, at_cap}, {5, "last"}};
   EXPECT_EQ(read_lines(path), expected);
 }
 
@@ -127,7 +129,7 @@ TEST(EngineFiles, OverLongLinesAreSkipped) {
   EXPECT_TRUE(s.wait_for("option name MultiPV type spin default 3 min 1 max 800"));
   s.send("test records");
   EXPECT_TRUE(s.wait_for(skipped + "records.sfen"));
-  EXPECT_TRUE(s.wait_for("Error at line number = 1 : no position = lnsgkgsnl/1r5b1/.*"));
+  EXPECT_TRUE(s.wait_for("Error at line number = 2 : no position = lnsgkgsnl/1r5b1/.*"));
   s.send("bench 16 1 1 positions.sfen");
   EXPECT_TRUE(s.wait_for(skipped + "positions.sfen"));
   EXPECT_TRUE(s.wait_for("Position: 1/1"));
