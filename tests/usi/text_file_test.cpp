@@ -27,10 +27,22 @@ std::vector<std::pair<uint64_t, std::string>> read_lines(const std::string& path
 TEST(TextFileReader, ReadsTrimmedLinesAndSkipsOverLongOnes) {
   const std::string path = testing::TempDir() + "text_file_reader.txt";
   const std::string at_cap(USI::MAX_FILE_LINE_CHARS, 'a');
-  std::ofstream(path) << "first \r\n\n" << at_cap << "\n" << at_cap << "b\nlast\t";
-  const std::vector<std::pair<uint64_t, std::string>> expected = {
-      {1, "first"}, {2, ""}, {3, at_cap}, {5, "last"}};
-  EXPECT_EQ(read_lines(path), expected);
+  struct Case {
+    std::string text;
+    std::vector<std::pair<uint64_t, std::string>> lines;
+  };
+  const Case cases[] = {
+      {"first \r\n\n" + at_cap + "\n" + at_cap + "b\nlast\t",
+       {{1, "first"}, {2, ""}, {3, at_cap}, {5, "last"}}},
+      {"first\n" + at_cap, {{1, "first"}, {2, at_cap}}},
+      {"first\n" + at_cap + "b", {{1, "first"}}},
+      {at_cap + "b\n", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.text;
+    EXPECT_EQ(read_lines(path), c.lines) << c.text.substr(0, 20);
+  }
 }
 
 TEST(TextFileReader, AMissingFileReadsNothing) {
