@@ -1,4 +1,6 @@
 // Start-up order and shut-down of the engine.
+#include <signal.h>
+
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "search/search.h"
@@ -7,6 +9,9 @@
 #include "usi/usi.h"
 
 int main(int argc, char* argv[]) {
+  // Past a file-size limit a write then fails and is reported (book files, the I/O log)
+  // instead of ending the process.
+  signal(SIGXFSZ, SIG_IGN);
   USI::define_options(Options);
   init_bitboard_tables();
   Position::init_hash_keys();

@@ -70,7 +70,7 @@ bool AperyBook::load(const std::string& path) {
   key_bits.clear();
   init_keys();
   std::ifstream in;
-  if (USI::is_regular_file(path)) in.open(path, std::ios::binary);
+  if (!USI::refuse_irregular_file(path)) in.open(path, std::ios::binary);
   if (!in.is_open()) {
     write_line("info string could not open an apery book file. " + path);
     return false;

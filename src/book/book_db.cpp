@@ -173,8 +173,7 @@ int BookDb::load_file(const std::string& path, bool fly) {
 
 int BookDb::load_text_book(const std::string& path) {
   write_line("info string read book file : " + path);
-  std::ifstream in;
-  if (USI::is_regular_file(path)) in.open(path);
+  USI::TextFileReader in(path);
   if (!in.is_open()) {
     write_line("info string Error! : can't read file : " + path);
     return 1;
@@ -193,7 +192,7 @@ int BookDb::load_text_book(const std::string& path) {
     entries.clear();
     Book::finish_entries(*list);
   };
-  for (std::string line; USI::read_trimmed_line(in, line);) {
+  for (std::string line; in.read_line(line);) {
     if (line.empty() || Book::is_comment_line(line)) continue;
     if (line.compare(0, 5, "sfen ") == 0) {
       finish();

@@ -98,8 +98,19 @@ class BookDb {
   int open_on_the_fly(const std::string& path);
   bool seek_on_the_fly(const std::string& wanted);
   SharedBookEntries read_on_the_fly(const Position& pos);
+  void fly_seek(int64_t offset);
+  int64_t fly_tell();
+  // The offset of the first line end in the few thousand characters from `at`: the file's
+  // size when the file ends there first, -1 when they hold none.
+  int64_t line_end_in_window(int64_t at);
+  // Passes over the rest of the line the read stands in; false when the file ends first.
+  bool skip_over_long_line();
+  // The next line, over-long ones passed over; false at the end of the file.
+  bool next_fly_line(std::string& line);
 
-  char fly_buffer[512];
+  char fly_buffer[4096];
+  // Kept between the probes, so that a long line costs no fresh allocation each time.
+  std::string fly_line;
   int64_t fly_size = 0;
   int64_t fly_next = 0;  // the offset after the line key_at_offset returned
 };

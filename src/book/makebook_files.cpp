@@ -1,12 +1,16 @@
 #include "book/makebook_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "usi/output_lock.h"
@@ -47,6 +51,32 @@ mode_t final_mode(const std::string& target) {
   return 0666 & ~mask;
 }
 
+// Set while the globals are built, before any book is written.
+const std::time_t process_start = std::time(nullptr);
+
+// The names mkstemp makes of the prefix: six letters or digits after it.
+bool is_temp_name(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + prefix.size(), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// A write killed part-way leaves its temporary file behind. Only those older than this
+// process go: a write of another engine that runs now keeps its own.
+void remove_stale_temp_files(const std::string& folder, const std::string& prefix) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!is_temp_name(name, prefix)) continue;
+    const std::string path = folder + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < process_start)
+      unlink(path.c_str());
+  }
+  closedir(dir);
+}
+
 bool sync_file(const std::string& path) {
   const int fd = open(path.c_str(), O_WRONLY);
   if (fd < 0) return false;
@@ -63,13 +93,14 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 bool is_readable_file(const std::string& path) {
-  return USI::is_regular_file(path) && std::ifstream(path).good();
+  return !USI::refuse_irregular_file(path) && std::ifstream(path).good();
 }
 
 SafeFileWriter::SafeFileWriter(const std::string& path) : target_(resolved_target(path)) {
-  // Past a file-size limit a write must fail and be reported, not end the process.
-  signal(SIGXFSZ, SIG_IGN);
-  std::string pattern = folder_of(target_) + "/." + base_name_of(target_) + ".XXXXXX";
+  const std::string folder = folder_of(target_);
+  const std::string prefix = "." + base_name_of(target_) + ".";
+  remove_stale_temp_files(folder, prefix);
+  std::string pattern = folder + "/" + prefix + "XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
@@ -97,7 +128,12 @@ bool SafeFileWriter::commit() {
 }
 
 void report_write_failure(const std::string& path) {
-  write_line("info string Error! : can't write file : " + path);
+  // A missing folder is the usual cause, and one that the user mends differently.
+  struct stat st;
+  const std::string folder = folder_of(path);
+  const bool no_folder     = stat(folder.c_str(), &st) != 0 && errno == ENOENT;
+  write_line("info string Error! : can't write file : " + path +
+             (no_folder ? " , the folder " + folder + " does not exist" : ""));
 }
 
 }  // namespace Book

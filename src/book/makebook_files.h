@@ -10,7 +10,8 @@ namespace Book {
 // Same device and inode: "./a.db" and "a.db", or two links of one file. False when either
 // does not exist.
 bool same_file(const std::string& a, const std::string& b);
-// A regular file that can be opened for reading.
+// A regular file that can be opened for reading; anything else there is named in an
+// "info string" line.
 bool is_readable_file(const std::string& path);
 
 class SafeFileWriter {
@@ -35,7 +36,8 @@ class SafeFileWriter {
   bool committed_ = false;
 };
 
-// "info string Error! : can't write file : " and the path, under the output lock.
+// "info string Error! : can't write file : " and the path, under the output lock; when the
+// path's folder is missing, the line says so.
 void report_write_failure(const std::string& path);
 
 }  // namespace Book

@@ -1,4 +1,3 @@
-#include <fstream>
 #include <unordered_set>
 #include <vector>
 
@@ -32,10 +31,6 @@ void report_left(const std::string& output) {
 void report_unreadable(const std::string& path, const std::string& output) {
   write_line("info string Error! : can't read file : " + path);
   report_left(output);
-}
-
-void report_unwritten(const std::string& output) {
-  write_line("info string Error! : can't write file : " + output);
 }
 
 // ---------------------------------------------------------------- exambook
@@ -120,20 +115,19 @@ void test_exambook(Position& pos) {
     return report_left(EXAM_OUTPUT);
   }
   write_line("book examine from " + EXAM_RECORDS + " to " + EXAM_OUTPUT);
-  std::ifstream in;
-  if (USI::is_regular_file(EXAM_RECORDS)) in.open(EXAM_RECORDS);
+  USI::TextFileReader in(EXAM_RECORDS);
   if (!in.is_open()) return report_unreadable(EXAM_RECORDS, EXAM_OUTPUT);
   Book::SafeFileWriter output(EXAM_OUTPUT);
   const bool opened = output.ok();
-  if (!opened) report_unwritten(EXAM_OUTPUT);
+  if (!opened) Book::report_write_failure(EXAM_OUTPUT);
 
   std::vector<PositionState> records(1 + EXAM_PLIES);
   std::unordered_set<std::string> examined;
   std::string line;
-  for (uint64_t line_number = 1; std::getline(in, line); ++line_number) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+  while (in.read_line(line)) {
+    if (line.empty()) continue;
     pos.set_from_sfen(SFEN_HIRATE, &records[0], Threads.main());
-    const std::string prefix = play_record_prefix(pos, records, line, line_number);
+    const std::string prefix = play_record_prefix(pos, records, line, in.line_number());
     if (!examined.insert(pos.to_sfen()).second) {
       write_text("_");
       continue;
@@ -142,7 +136,7 @@ void test_exambook(Position& pos) {
     if (mark == 'O') output.stream() << prefix << '\n';
     write_text(std::string(1, mark));
   }
-  if (opened && !output.commit()) report_unwritten(EXAM_OUTPUT);
+  if (opened && !output.commit()) Book::report_write_failure(EXAM_OUTPUT);
   write_line(".. done!");
 }
 
@@ -155,7 +149,7 @@ void test_bookcheck(Position& pos, std::istringstream& is) {
     return report_left(CHECK_OUTPUT);
   }
   Book::SafeFileWriter output(CHECK_OUTPUT);
-  if (!output.ok()) return report_unwritten(CHECK_OUTPUT);
+  if (!output.ok()) return Book::report_write_failure(CHECK_OUTPUT);
 
   StateList states;
   USI::reset_to_start(pos, states);
@@ -166,7 +160,7 @@ void test_bookcheck(Position& pos, std::istringstream& is) {
     BookWalk walk{turn, book, output.stream(), {Book::book_key(pos.to_sfen())}};
     book_check_walk(pos, walk, "startpos moves", 0);
   }
-  if (!output.commit()) report_unwritten(CHECK_OUTPUT);
+  if (!output.commit()) Book::report_write_failure(CHECK_OUTPUT);
   write_line("..done , write to " + CHECK_OUTPUT);
 }
 

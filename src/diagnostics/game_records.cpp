@@ -1,10 +1,9 @@
-#include <fstream>
-
 #include "board/movegen.h"
 #include "diagnostics/test_commands.h"
 #include "search/thread.h"
 #include "usi/output_lock.h"
 #include "usi/strings.h"
+#include "usi/text_file.h"
 
 namespace Diag {
 
@@ -63,17 +62,17 @@ void replay_line(Position& pos, StateList& states, uint64_t line_number, const s
 void test_records(Position& pos, std::istringstream& is) {
   const std::string file_name = next_word(is, "records.sfen");
   write_line("read " + file_name);
-  std::ifstream in(file_name, std::ios::binary);
-  if (!in) {
+  USI::TextFileReader in(file_name);
+  if (!in.is_open()) {
     write_line("read error..");
     return;
   }
   // The history of the position last set: a refused line leaves pos on it.
   StateList states;
   std::string line;
-  for (uint64_t line_number = 1; USI::read_trimmed_line(in, line); ++line_number) {
-    if (line_number % 100 == 0) write_text(".");
-    replay_line(pos, states, line_number, line);
+  while (in.read_line(line)) {
+    if (in.line_number() % 100 == 0) write_text(".");
+    replay_line(pos, states, in.line_number(), line);
   }
   write_line("done.");
 }

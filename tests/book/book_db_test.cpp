@@ -160,8 +160,8 @@ TEST_F(BookDbTest, OwnBookOffAndNoBookGiveNoList) {
   EXPECT_FALSE(db.lookup(tp.pos));
 }
 
-// Folders, FIFOs and devices are refused before they are opened: a FIFO would block, a device
-// could be read for ever.
+// Folders, FIFOs and devices are refused before they are opened, with a line naming them: a
+// FIFO would block, a device could be read for ever.
 TEST_F(BookDbTest, UnreadableBooksReportTheirErrorAndLeaveAnEmptyStore) {
   const std::string fifo = (folder.path / "fifo.db").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -175,7 +175,9 @@ TEST_F(BookDbTest, UnreadableBooksReportTheirErrorAndLeaveAnEmptyStore) {
       SCOPED_TRACE(path + (fly ? " on the fly" : ""));
       CapturedOutput out;
       EXPECT_EQ(db.load_file(path, fly), 1);
-      const std::string error = "info string Error! : can't read file : " + path + "\n";
+      const std::string skipped =
+          path == missing ? "" : "info string skipped " + path + ": not a regular file\n";
+      const std::string error = skipped + "info string Error! : can't read file : " + path + "\n";
       EXPECT_EQ(out.str(), fly ? error : "info string read book file : " + path + "\n" + error);
       EXPECT_EQ(db.loaded_path, "");
       EXPECT_FALSE(db.lookup(tp.pos));
@@ -183,7 +185,10 @@ TEST_F(BookDbTest, UnreadableBooksReportTheirErrorAndLeaveAnEmptyStore) {
   for (const fs::path& bin : {folder.path / "missing" / "book.bin", folder.path / "book.bin"}) {
     CapturedOutput out;
     EXPECT_EQ(db.load_file(bin.string(), false), 1);
-    EXPECT_EQ(out.str(), "info string could not open an apery book file. " + bin.string() + "\n");
+    const std::string skipped =
+        fs::exists(bin) ? "info string skipped " + bin.string() + ": not a regular file\n" : "";
+    EXPECT_EQ(out.str(),
+              skipped + "info string could not open an apery book file. " + bin.string() + "\n");
     EXPECT_EQ(db.loaded_path, "");
     EXPECT_FALSE(db.lookup(tp.pos));
   }

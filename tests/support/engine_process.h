@@ -19,10 +19,11 @@ class EngineProcess {
   // An empty `workdir` keeps this process's working directory and standard error; otherwise
   // the engine runs there and its standard error goes to the file ".stderr" in it. A
   // non-zero `address_space_bytes` limits the engine's address space, so that large
-  // allocations fail as on a small machine.
+  // allocations fail as on a small machine; a non-zero `file_size_bytes` limits the size of
+  // the files it writes, as "ulimit -f" does.
   explicit EngineProcess(const std::vector<std::string>& args = {},
-                         const std::filesystem::path& workdir = {},
-                         rlim_t address_space_bytes           = 0) {
+                         const std::filesystem::path& workdir = {}, rlim_t address_space_bytes = 0,
+                         rlim_t file_size_bytes = 0) {
     // A write after the engine quit fails with EPIPE instead of ending this process; the
     // checks of the output report what went wrong.
     signal(SIGPIPE, SIG_IGN);
@@ -41,6 +42,12 @@ class EngineProcess {
       if (address_space_bytes) {
         const rlimit limit{address_space_bytes, address_space_bytes};
         setrlimit(RLIMIT_AS, &limit);
+      }
+      if (file_size_bytes) {
+        const rlimit limit{file_size_bytes, file_size_bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        // As from a shell: the engine itself must keep the limit from ending it.
+        signal(SIGXFSZ, SIG_DFL);
       }
       if (!workdir.empty() && chdir(workdir.c_str()) != 0) _exit(126);
       std::vector<char*> argv{const_cast<char*>(ENGINE_BINARY)};

@@ -24,9 +24,10 @@ class EngineSession {
   const std::filesystem::path& dir() const { return folder_.path; }
 
   void start(const std::vector<std::string>& args = {}, rlim_t address_space_bytes = 0,
-             int timeout_s = 60) {
+             int timeout_s = 60, rlim_t file_size_bytes = 0) {
     deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
-    engine_   = std::make_unique<EngineProcess>(args, folder_.path, address_space_bytes);
+    engine_ =
+        std::make_unique<EngineProcess>(args, folder_.path, address_space_bytes, file_size_bytes);
   }
   EngineProcess& engine() { return *engine_; }
   void send(const std::string& line) { engine_->send(line); }
