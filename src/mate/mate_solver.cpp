@@ -1,6 +1,7 @@
 #include "mate/mate_solver.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "board/movegen.h"
 #include "board/position.h"
@@ -23,6 +24,13 @@ struct Outcome {
   int plies   = 0;  // of the proved mate
   bool cut    = false;
   int anchor  = no_anchor;  // the least ply of a repeated position the disproof rests on
+};
+
+// A mate proved at the root, played out and checked; plies is what its proof takes, at least
+// the length of the shortest mate.
+struct Found {
+  std::vector<Move> line;
+  int plies = no_proof;
 };
 
 // A move of the mate line and the plies left after it.
@@ -51,6 +59,7 @@ class Solver {
   Step mating_step(const MoveList& checks, int plies);
   Step defending_step(const MoveList& replies, int plies);
   std::vector<Move> principal_line(int plies);
+  Outcome search_root(int depth, uint64_t budget, Found& best);
   Outcome child_outcome(int depth);
   void count_node();
   ScoredMove* legal_checks(ScoredMove* out) const;
@@ -59,18 +68,21 @@ class Solver {
   const std::vector<Move>& first_moves;
   const SolverControl& control;
   MateTable table;
-  uint64_t nodes = 0;
-  bool aborted   = false;
-  int ply        = 0;
-  int depth_now  = 0;
+  uint64_t nodes      = 0;
+  uint64_t node_limit = UINT64_MAX;  // of a search on a budget
+  bool stop_requested = false;       // by the control: the solver ends
+  bool aborted        = false;       // the search in progress ends
+  int ply             = 0;
+  int depth_now       = 0;
   HashKey path[max_ply + 2];
   PositionState states[max_ply + 2];
 };
 
 void Solver::count_node() {
-  if (++nodes % poll_interval != 0) return;
-  if (control.should_stop()) aborted = true;
-  if (nodes % (poll_interval * 256) == 0) control.report(depth_now, nodes);
+  if (++nodes >= node_limit) aborted = true;
+  if (nodes % poll_interval != 0) return;
+  if (control.should_stop()) aborted = stop_requested = true;
+  if (nodes % (poll_interval * 1024) == 0) control.report(depth_now, nodes);
 }
 
 // The position just reached, `depth` plies left. A repetition of a position on the path is
@@ -96,12 +108,12 @@ ScoredMove* Solver::legal_checks(ScoredMove* out) const {
   return kept;
 }
 
-template <typename Moves>
-void move_first(Moves& moves, ScoredMove* end, Move16 m16) {
+// The table's move is tried first.
+void move_first(ScoredMove* begin, ScoredMove* end, Move16 m16) {
   if (!m16) return;
-  for (ScoredMove* sm = moves; sm != end; ++sm)
+  for (ScoredMove* sm = begin; sm != end; ++sm)
     if (Move16(sm->move) == m16) {
-      std::swap(*sm, *moves);
+      std::swap(*sm, *begin);
       return;
     }
 }
@@ -265,25 +277,43 @@ std::vector<Move> Solver::principal_line(int plies) {
   return line;
 }
 
+Outcome Solver::search_root(int depth, uint64_t budget, Found& best) {
+  depth_now          = depth;
+  ply                = 0;
+  node_limit         = budget ? nodes + budget : UINT64_MAX;
+  const Outcome root = attack(depth);
+  if (root.proved && root.plies < best.plies) {
+    std::vector<Move> line = principal_line(root.plies);
+    if (is_checking_mate_line(pos, line)) best = Found{std::move(line), root.plies};
+  }
+  node_limit = UINT64_MAX;
+  aborted    = stop_requested;
+  return root;
+}
+
 MateAnswer Solver::run() {
+  Found best;
   MateAnswer answer;
-  for (int depth = 1; depth <= max_ply && !aborted; depth += 2) {
-    depth_now          = depth;
-    ply                = 0;
-    const Outcome root = attack(depth);
-    if (aborted) break;
+  for (int depth = 1; depth <= max_ply; depth += 2) {
+    const uint64_t start = nodes;
+    const Outcome root   = search_root(depth, 0, best);
+    if (stop_requested) break;
     control.report(depth, nodes);
-    if (root.proved) {
-      std::vector<Move> line = principal_line(root.plies);
-      if (is_checking_mate_line(pos, line)) {
-        answer.outcome = MateOutcome::mate;
-        answer.line    = std::move(line);
-        break;
-      }
-    } else if (!root.cut) {
+    if (best.plies <= depth) break;
+    if (!root.proved && !root.cut) {
       answer.outcome = MateOutcome::nomate;
       break;
     }
+    // No mate within depth: the shortest takes depth + 2 plies or more. A deeper search on
+    // a budget as large as this depth's may find one that long or a move pair longer.
+    if (best.plies > depth + 4)
+      search_root(std::min(depth + 6, int(max_ply)), std::max<uint64_t>(nodes - start, 20000),
+                  best);
+    if (stop_requested || best.plies <= depth + 4) break;
+  }
+  if (!best.line.empty()) {
+    answer.outcome = MateOutcome::mate;
+    answer.line    = std::move(best.line);
   }
   answer.nodes = nodes;
   return answer;
