@@ -23,7 +23,7 @@ send "setoption name Threads value 4"
 send "isready"
 wait_for readyok
 times=()
-found=0 mates=0 nomates=0 timeouts=0 false_nomates=0 too_long=0 early_timeouts=0
+found=0 found_of_mates=0 mates=0 nomates=0 timeouts=0 false_nomates=0 too_long=0 early_timeouts=0
 while IFS='|' read -r sfen reference; do
   [[ -z $sfen || $sfen == \#* ]] && continue
   sfen=$(echo $sfen)
@@ -40,30 +40,33 @@ while IFS='|' read -r sfen reference; do
     timeout) kind=timeout ;;
     *) plies=$(wc -w <<<"$answer") ;;
   esac
-  ref_plies=${reference#mate }
-  [[ $reference == mate* ]] && mates=$((mates + 1))
+  read -r ref_kind ref_plies _ <<<"$reference"
+  [[ $ref_kind == mate ]] && mates=$((mates + 1))
   case $kind in
     mate)
       found=$((found + 1))
       times+=("$elapsed")
-      [[ $reference == mate* ]] && ((plies > ref_plies + 2)) && too_long=$((too_long + 1))
+      if [[ $ref_kind == mate ]]; then
+        found_of_mates=$((found_of_mates + 1))
+        ((plies > ref_plies + 2)) && too_long=$((too_long + 1))
+      fi
       ;;
     nomate)
       nomates=$((nomates + 1))
-      [[ $reference == mate* ]] && false_nomates=$((false_nomates + 1))
+      [[ $ref_kind == mate ]] && false_nomates=$((false_nomates + 1))
       ;;
     timeout)
       timeouts=$((timeouts + 1))
       ((elapsed < ms)) && early_timeouts=$((early_timeouts + 1))
       ;;
   esac
-  echo "$kind $plies ${elapsed}ms ref:$reference $sfen :: $answer"
+  echo "$kind $plies ${elapsed}ms ref:$ref_kind $sfen :: $answer"
 done <"$set_file"
 send quit
 
 sorted=($(printf '%s\n' "${times[@]:-0}" | sort -n))
 median=${sorted[$((${#sorted[@]} / 2))]}
 worst=${sorted[$((${#sorted[@]} - 1))]}
-echo "mates found: $found (reference mates: $mates), median ${median} ms, worst ${worst} ms"
+echo "mates found: $found (of the $mates reference mates: $found_of_mates), median ${median} ms, worst ${worst} ms"
 echo "nomate proofs: $nomates, timeouts: $timeouts"
 echo "faults: nomate with a mate: $false_nomates, longer than the reference by more than 2 plies: $too_long, timeout before the time: $early_timeouts"
