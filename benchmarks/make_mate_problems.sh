@@ -6,15 +6,8 @@ set -euo pipefail
 engine=${1:?engine binary}
 games=${2:-20}
 
-coproc ENGINE { "$engine"; }
-send() { printf '%s\n' "$*" >&"${ENGINE[1]}"; }
-# Reads engine lines until one starts with $1; the line is left in $reply.
-wait_for() {
-  while IFS= read -r reply <&"${ENGINE[0]}"; do
-    [[ $reply == "$1"* ]] && return 0
-  done
-  return 1
-}
+source "$(dirname "$0")/engine_pipe.sh"
+start_engine "$engine"
 
 send "setoption name Threads value 1"
 send "setoption name USI_SkillLevel value 12"

@@ -9,14 +9,8 @@ engine=${1:?engine binary}
 set_file=${2:-$(dirname "$0")/data/mate_problems.txt}
 ms=${3:-3000}
 
-coproc ENGINE { "$engine"; }
-send() { printf '%s\n' "$*" >&"${ENGINE[1]}"; }
-wait_for() {
-  while IFS= read -r reply <&"${ENGINE[0]}"; do
-    [[ $reply == "$1"* ]] && return 0
-  done
-  return 1
-}
+source "$(dirname "$0")/engine_pipe.sh"
+start_engine "$engine"
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 send "setoption name Threads value 4"
