@@ -63,6 +63,7 @@ class Solver {
   Outcome child_outcome(int depth);
   void count_node();
   ScoredMove* legal_checks(ScoredMove* out) const;
+  void order_by_replies(ScoredMove* begin, ScoredMove* end);
 
   Position& pos;
   const std::vector<Move>& first_moves;
@@ -108,6 +109,18 @@ ScoredMove* Solver::legal_checks(ScoredMove* out) const {
   return kept;
 }
 
+// The checks that leave the defender the fewest replies first: they mate soonest.
+void Solver::order_by_replies(ScoredMove* begin, ScoredMove* end) {
+  for (ScoredMove* sm = begin; sm != end; ++sm) {
+    pos.make_move(sm->move, &states[ply], true);
+    MoveList replies;
+    sm->value = int32_t(MoveGen::generate_legal_all(pos, replies.moves) - replies.moves);
+    pos.unmake_move(sm->move);
+  }
+  std::stable_sort(begin, end,
+                   [](const ScoredMove& a, const ScoredMove& b) { return a.value < b.value; });
+}
+
 // The table's move is tried first.
 void move_first(ScoredMove* begin, ScoredMove* end, Move16 m16) {
   if (!m16) return;
@@ -145,6 +158,7 @@ Outcome Solver::attack(int depth) {
 
   MoveList checks;
   checks.last = legal_checks(checks.moves);
+  if (depth >= 3) order_by_replies(checks.moves, checks.last);
   move_first(checks.moves, checks.last, hint);
   Outcome result;  // no check at all: every line ends here
   for (const ScoredMove& sm : checks) {
