@@ -120,7 +120,8 @@ TEST(MateSolver, AnswersArePlayedOutAndAsShortAsTheShortestMate) {
     for (bool swapped : {false, true}) {
       const std::string sfen = swapped ? swap_colours(p.sfen) : p.sfen;
       SCOPED_TRACE(std::string(p.name) + ": " + sfen);
-      const Mate::MateAnswer answer = solve(sfen, p.outcome == MateOutcome::timeout ? 200 : 20000);
+      // Time enough for the sanitizer builds; the decided cases end long before it.
+      const Mate::MateAnswer answer = solve(sfen, p.outcome == MateOutcome::timeout ? 200 : 120000);
       ASSERT_EQ(answer.outcome, p.outcome);
       if (p.outcome != MateOutcome::mate) {
         EXPECT_TRUE(answer.line.empty());
