@@ -323,7 +323,12 @@ MateAnswer Solver::run() {
     if (best.plies > depth + 4)
       search_root(std::min(depth + 6, int(max_ply)), std::max<uint64_t>(nodes - start, 20000),
                   best);
-    if (stop_requested || best.plies <= depth + 4) break;
+    if (stop_requested) break;
+    if (best.plies <= depth + 4) {
+      // The next depth on a budget may still find a mate a move pair shorter.
+      if (best.plies > depth + 2) search_root(depth + 2, 4 * (nodes - start), best);
+      break;
+    }
   }
   if (!best.line.empty()) {
     answer.outcome = MateOutcome::mate;
