@@ -261,7 +261,7 @@ Step Solver::defending_step(const MoveList& replies, int plies) {
       if (aborted) break;
       if (!c.proved) return Step{sm.move, plies - 1};
     }
-  // After a stop: the longest mate the table knows.
+  // After a stop, or where the plies are more than the shortest: the longest mate known.
   Step best;
   for (const ScoredMove& sm : replies) {
     const Outcome c = after(sm.move, plies - 1);
