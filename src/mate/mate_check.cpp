@@ -1,5 +1,7 @@
 #include "mate/mate_check.h"
 
+#include <deque>
+
 #include "board/movegen.h"
 #include "board/position.h"
 
@@ -9,6 +11,7 @@ namespace {
 struct PositionCopy {
   Position pos;
   PositionState root{};
+  std::deque<PositionState> states;
   bool ok;
   explicit PositionCopy(const Position& from)
       : ok(pos.set_from_sfen(from.to_sfen(), &root, nullptr)) {}
@@ -46,4 +49,18 @@ bool Mate::has_mate_in_one(const Position& pos) {
   for (const ScoredMove& sm : moves)
     if (copy.pos.move_gives_check(sm.move) && mates_after(copy.pos, sm.move)) return true;
   return false;
+}
+
+bool Mate::is_checking_mate_line(const Position& pos, const std::vector<Move>& line) {
+  PositionCopy copy(pos);
+  if (!copy.ok || line.size() % 2 == 0) return false;
+  for (size_t i = 0; i + 1 < line.size(); ++i) {
+    MoveList moves;
+    moves.last   = MoveGen::generate_legal_all(copy.pos, moves.moves);
+    const Move m = line[i];
+    if (!moves.contains(m) || (i % 2 == 0 && !copy.pos.move_gives_check(m))) return false;
+    copy.states.emplace_back();
+    copy.pos.make_move(m, &copy.states.back(), copy.pos.move_gives_check(m));
+  }
+  return is_mating_move(copy.pos, Move16(line.back()));
 }

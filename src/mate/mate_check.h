@@ -3,6 +3,8 @@
 // builds check every mate the detector reports.
 #pragma once
 
+#include <vector>
+
 #include "board/types.h"
 
 class Position;
@@ -13,4 +15,8 @@ namespace Mate {
 bool is_mating_move(const Position& pos, Move16 m16);
 // True when some legal move of the side to move is such a move.
 bool has_mate_in_one(const Position& pos);
+// True when line, played from pos, is a mate problem's solution: every move legal, every
+// move of the side to move at pos a check, and the last one (no pawn drop) leaving the
+// opponent in check without a legal move.
+bool is_checking_mate_line(const Position& pos, const std::vector<Move>& line);
 }  // namespace Mate

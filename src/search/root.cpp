@@ -1,7 +1,8 @@
 // The root driver: what the search threads do once woken. `MainThread::search` prepares the
 // search, answers perft, plays a declaration or resigns without searching, plans the time,
-// starts the helpers, votes for the best thread and answers "bestmove" (a mate search
-// answers "checkmate"); `WorkerThread::search` is the iterative deepening every thread runs.
+// starts the helpers, votes for the best thread and answers "bestmove" (a mate search runs
+// the mate solver instead and answers "checkmate"); `WorkerThread::search` is the iterative
+// deepening every thread runs.
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -9,7 +10,7 @@
 
 #include "board/movegen.h"
 #include "book/book_picker.h"
-#include "search/mating_line.h"
+#include "mate/mate_solver.h"
 #include "search/perft.h"
 #include "search/search.h"
 #include "search/search_options.h"
@@ -94,19 +95,35 @@ bool play_declaration(Position& root, RootCandidateList& root_moves, const Searc
   return true;
 }
 
-void print_checkmate(const std::string& answer) { write_line("checkmate " + answer); }
+// "go mate": the solver on this thread alone, with "info" lines while it works and one
+// "checkmate" line at the end. A search that could not decide keeps its time (or waits for
+// "stop") before it answers "timeout".
+void run_mate_search(Position& root, const RootCandidateList& candidates) {
+  const SearchLimits& limits = Search::Limits;
+  const auto out_of_time     = [&] {
+    return stopped() || (limits.movetime && Time.elapsed() >= limits.movetime);
+  };
+  Mate::SolverControl control;
+  control.should_stop = out_of_time;
+  control.report      = [](int depth, uint64_t nodes) {
+    const int64_t ms = Time.elapsed();
+    write_line(text_of("info depth ", depth, " nodes ", nodes, " time ", ms, " nps ",
+                            nodes * 1000 / uint64_t(std::max<int64_t>(ms, 1))));
+  };
+  std::vector<Move> first_moves;
+  for (const RootCandidate& rc : candidates) first_moves.push_back(rc.pv[0]);
+  const Mate::MateAnswer answer = Mate::solve_mate(root, first_moves, control);
 
-// The answer of a mate search: the shortest checked mating line of any thread.
-void answer_mate_search() {
-  std::vector<Move> best;
-  for (WorkerThread* th : Threads.threads) {
-    if (th->root_moves.empty()) continue;  // searchmoves left nothing to search
-    std::vector<Move> line = Search::mating_line(th->root_position, th->root_moves[0]);
-    if (!line.empty() && (best.empty() || line.size() < best.size())) best = std::move(line);
+  std::string text;
+  if (answer.outcome == Mate::MateOutcome::mate)
+    for (Move m : answer.line) text += (text.empty() ? "" : " ") + USI::move_text(m);
+  else if (answer.outcome == Mate::MateOutcome::nomate)
+    text = "nomate";
+  else {
+    while (!out_of_time()) USI::sleep_ms(1);
+    text = "timeout";
   }
-  std::string answer;
-  for (Move m : best) answer += (answer.empty() ? "" : " ") + USI::move_text(m);
-  print_checkmate(best.empty() ? "timeout" : answer);
+  write_line("checkmate " + text);
 }
 
 }  // namespace
@@ -121,9 +138,7 @@ void init_options(UsiOptionMap& options) {
   UsiOption::define_from(options["OutputFailLHPV"], UsiOption(true));
 }
 
-size_t multi_pv_lines(const SearchLimits& limits) {
-  return limits.mate_search ? 1 : size_t(int64_t(Options["MultiPV"]));
-}
+size_t multi_pv_lines() { return size_t(int64_t(Options["MultiPV"])); }
 
 void clear() {
   Threads.main()->wait_until_idle();
@@ -180,9 +195,8 @@ void MainThread::search() {
     return;
   }
 
-  // A mated side has no mate to find: nothing to search or wait for.
-  if (limits.mate_search && root_position.is_mated()) {
-    print_checkmate("nomate");
+  if (limits.mate_search) {
+    run_mate_search(root_position, root_moves);
     return;
   }
 
@@ -191,10 +205,9 @@ void MainThread::search() {
     root_moves.emplace_back(move_resign);
     root_moves[0].score = -value_mate;
     if (!limits.silent) print_info(root_position, 1, -value_infinite, value_infinite);
-  } else if (limits.mate_search || (!Search::book_picker.probe_root(*this, limits) &&
-                                    !play_declaration(root_position, root_moves, limits))) {
-    // The book move comes first, then the declaration; a mate search takes neither: it looks
-    // for a mate.
+  } else if (!Search::book_picker.probe_root(*this, limits) &&
+             !play_declaration(root_position, root_moves, limits)) {
+    // The book move comes first, then the declaration.
     Time.plan(limits, us, root_position.game_ply());
     TT.generation = uint8_t(TT.generation + 8);
     for (WorkerThread* th : Threads.threads) th->best_move_switches.store(0);
@@ -210,10 +223,6 @@ void MainThread::search() {
   Threads.stop.store(true, std::memory_order_release);
   for (WorkerThread* th : Threads.threads)
     if (th != this) th->wait_until_idle();
-  if (limits.mate_search) {
-    answer_mate_search();
-    return;
-  }
 
   WorkerThread* best = this;
   if (searched && int64_t(Options["MultiPV"]) == 1 && limits.depth == 0 &&
@@ -249,9 +258,8 @@ void WorkerThread::search() {
   MainThread* const main     = index == 0 ? static_cast<MainThread*>(this) : nullptr;
   const SearchLimits& limits = Limits;
 
-  // A mate search follows one line at full strength, so that the mate stop can end it.
-  size_t multi_pv = Search::multi_pv_lines(limits);
-  const int level = limits.mate_search ? 20 : int(int64_t(Options["USI_SkillLevel"]));
+  size_t multi_pv = Search::multi_pv_lines();
+  const int level = int(int64_t(Options["USI_SkillLevel"]));
   SkillHandicap skill(level, root_moves);
   if (skill.active() && multi_pv < 5) multi_pv = 4;
   multi_pv = std::min(multi_pv, root_moves.size());

@@ -5,8 +5,6 @@
 
 #include "usi/options.h"
 
-struct SearchLimits;
-
 namespace Search {
 
 // The book options, then "PvInterval", "ResignValue", "ConsiderationMode", "OutputFailLHPV".
@@ -14,7 +12,7 @@ void init_options(UsiOptionMap& options);
 // Reduction table, the book (reloaded when it changed), transposition table and the threads'
 // histories; waits for the search.
 void clear();
-// The principal variations a search follows and shows: "MultiPV", one for a mate search.
-size_t multi_pv_lines(const SearchLimits& limits);
+// The principal variations a search follows and shows: "MultiPV".
+size_t multi_pv_lines();
 
 }  // namespace Search

@@ -62,7 +62,7 @@ std::string info_lines(Position& pos, int depth, Value alpha, Value beta) {
                   beta,
                   Time.elapsed(),
                   Threads.nodes_searched(),
-                  Search::multi_pv_lines(Search::Limits),
+                  Search::multi_pv_lines(),
                   th->current_pv_line,
                   [] { return TT.fill_permille(); },
                   nullptr};
