@@ -136,11 +136,20 @@ size_t WorkerPool::resize(size_t n) {
     if (!m) std::exit(1);
     threads.push_back(m);
   }
-  // A thread that cannot be had ends the growth; the pool goes on with those it has.
+  // A thread that cannot be had ends the growth. The pool then gives back the last one it got
+  // as well: the memory just reached would leave the table and the searching threads nothing
+  // to allocate with.
   while (threads.size() < n) {
     WorkerThread* th = new_thread<WorkerThread>(threads.size());
-    if (!th) break;
-    threads.push_back(th);
+    if (th) {
+      threads.push_back(th);
+      continue;
+    }
+    if (threads.size() > 1) {
+      delete_thread(threads.back());
+      threads.pop_back();
+    }
+    break;
   }
   clear_tables();
   return threads.size();
