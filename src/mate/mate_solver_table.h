@@ -5,7 +5,8 @@
 
 #include <cstdint>
 #include <limits>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "board/position.h"
 
@@ -28,8 +29,16 @@ struct MateEntry {
 
 class MateTable {
  public:
-  explicit MateTable(size_t size_log2)
-      : entries_(size_t(1) << size_log2), mask_(entries_.size() - 4) {}
+  // A machine short of memory gets a smaller table rather than a failed "go mate"; the
+  // smallest, one bucket, is always had.
+  explicit MateTable(size_t size_log2) {
+    for (;; --size_log2) {
+      const size_t n = size_t(1) << size_log2;
+      entries_.reset(size_log2 == 2 ? new MateEntry[n] : new (std::nothrow) MateEntry[n]);
+      if (entries_) break;
+    }
+    mask_ = (size_t(1) << size_log2) - 4;
+  }
 
   // The entry of key, or nullptr.
   const MateEntry* find(HashKey key) const {
@@ -53,7 +62,7 @@ class MateTable {
   }
 
  private:
-  std::vector<MateEntry> entries_;
+  std::unique_ptr<MateEntry[]> entries_;
   size_t mask_;  // bucket starts: multiples of four
 };
 

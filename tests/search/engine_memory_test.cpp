@@ -81,6 +81,20 @@ TEST(RefusedMemory, ThreadsThatCannotBeHadLeaveThoseThatCan) {
   expect_search_answers(s);
 }
 
+// The mate solver's table is taken after the pool has filled the memory it could.
+TEST(RefusedMemory, AMateSearchAnswersWhereThreadsTookTheMemory) {
+  SKIP_UNDER_SANITIZERS();
+  EngineSession s;
+  s.start({}, SMALL_MACHINE_BYTES);
+  s.send("setoption name Threads value 512");
+  s.send("isready");
+  ASSERT_TRUE(s.wait_for("readyok"));
+  s.send("position sfen 8k/9/7G1/9/9/9/9/9/K8 b G 1");
+  s.send("go mate 1000");
+  EXPECT_TRUE(s.wait_for("checkmate G\\*1b"));
+  EXPECT_EQ(s.finish(), "exit 0") << s.output();
+}
+
 long resident_mb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);)
